@@ -1,0 +1,53 @@
+// kvastra-cli: runs Kvastra's code without windows, for scripts, tests and benchmarks.
+#include "Commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+const char* const Usage =
+    "Usage: kvastra-cli COMMAND [OPTIONS] ARGUMENTS\n"
+    "\n"
+    "Commands:\n"
+    "  info [--json | --template TEXT] FILE...\n"
+    "        analyse MPEG audio files and print one line per file\n"
+    "  tag [--artist TEXT] [--title TEXT] [--remove] FILE\n"
+    "        write (or remove) the ID3v1 tag of one file and print its analysis as JSON\n"
+    "  tree DIR [--alphabetize] [--drop-mp3] [--id3] [-o FILE]\n"
+    "        scan a folder into a sized tree, apply the tree commands in the order given,\n"
+    "        and write the tree as text to FILE or to standard output\n"
+    "  rename [--name NEW] [--split] [--dry-run] FILE\n"
+    "        propose an \"artist - title.mp3\" name, write the tag and rename the file\n"
+    "\n"
+    "Exit status: 0 success, 1 a file or folder could not be handled, 2 usage error.\n";
+
+} // namespace
+
+int UsageError(const std::string& message)
+{
+    std::cerr << "kvastra-cli: " << message << "\nTry 'kvastra-cli --help'.\n";
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return UsageError("no command given");
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << Usage;
+        return 0;
+    }
+    const CliArgs args(argv + 2, argv + argc);
+    if (command == "info")
+        return RunInfo(args);
+    if (command == "tag")
+        return RunTag(args);
+    if (command == "tree")
+        return RunTree(args);
+    if (command == "rename")
+        return RunRename(args);
+    return UsageError("unknown command '" + command + "'");
+}
