@@ -261,3 +261,40 @@ std::string LowerCaseAscii(std::string_view S)
             C = static_cast<char>(C + 32);
     return Result;
 }
+
+bool TryParseInt(std::string_view S, int& Value)
+{
+    bool Negative = false;
+    if (!S.empty() && (S[0] == '+' || S[0] == '-')) {
+        Negative = S[0] == '-';
+        S.remove_prefix(1);
+    }
+    int Base = 10;
+    if (!S.empty() && S[0] == '$') {
+        Base = 16;
+        S.remove_prefix(1);
+    } else if (S.size() >= 2 && S[0] == '0' && (S[1] == 'x' || S[1] == 'X')) {
+        Base = 16;
+        S.remove_prefix(2);
+    }
+    if (S.empty())
+        return false;
+    const long long Limit = Negative ? 2147483648LL : 2147483647LL;
+    long long Magnitude = 0;
+    for (const char C : S) {
+        int Digit = -1;
+        if (C >= '0' && C <= '9')
+            Digit = C - '0';
+        else if (Base == 16 && C >= 'a' && C <= 'f')
+            Digit = C - 'a' + 10;
+        else if (Base == 16 && C >= 'A' && C <= 'F')
+            Digit = C - 'A' + 10;
+        if (Digit < 0)
+            return false;
+        Magnitude = Magnitude * Base + Digit;
+        if (Magnitude > Limit)
+            return false;
+    }
+    Value = static_cast<int>(Negative ? -Magnitude : Magnitude);
+    return true;
+}

@@ -75,3 +75,6 @@ std::string UpperFirst(std::string_view S);
 // Whole-text ASCII case changes.
 std::string UpperCaseAscii(std::string_view S);
 std::string LowerCaseAscii(std::string_view S);
+// Reads a whole 32-bit number: an optional sign, then decimal digits, or hexadecimal
+// digits after "$" or "0x". Anything else, or a value outside the 32-bit range, fails.
+bool TryParseInt(std::string_view S, int& Value);

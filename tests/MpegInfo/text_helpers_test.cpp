@@ -139,6 +139,28 @@ TEST(TextHelpers, PosFromSearchesFromAPosition)
     EXPECT_EQ(PosFrom("åä%ö%", "%", 4), 5);
 }
 
+TEST(TextHelpers, TryParseIntReadsWholeNumbers)
+{
+    struct {
+        const char* S;
+        bool Ok;
+        int Value;
+    } const Cases[] = {
+        {"12", true, 12},  {"+7", true, 7},   {"-3", true, -3},    {"$1F", true, 31},
+        {"0x1f", true, 31}, {"-$10", true, -16}, {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1}, {"2147483648", false, 0}, {"", false, 0},
+        {"-", false, 0},   {"$", false, 0},   {"1.5", false, 0},   {" 1", false, 0},
+        {"12a", false, 0}, {"0x", false, 0},
+    };
+    for (const auto& C : Cases) {
+        int Value = 0;
+        EXPECT_EQ(TryParseInt(C.S, Value), C.Ok) << C.S;
+        if (C.Ok) {
+            EXPECT_EQ(Value, C.Value) << C.S;
+        }
+    }
+}
+
 TEST(TextHelpers, IfThenTextChooses)
 {
     EXPECT_EQ(IfThenText(true, "Yes", "No"), "Yes");
