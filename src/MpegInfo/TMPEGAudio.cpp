@@ -1,0 +1,470 @@
+#include "MpegInfo/TMPEGAudio.h"
+
+#include "MpegInfo/FileSystem.h"
+#include "MpegInfo/FrameHeader.h"
+#include "MpegInfo/Hooks.h"
+#include "MpegInfo/ID3v1Block.h"
+#include "MpegInfo/NameTables.h"
+#include "MpegInfo/TBufferedReader.h"
+#include "MpegInfo/TFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int64_t NoLimit = std::numeric_limits<int64_t>::max();
+
+int32_t Saturate32(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// Where the frame search starts: just behind an ID3v2 tag at the start of the file, so
+// that its pictures and texts cannot pass for frames; else 0. The tag is recognised by
+// "ID3", a version and revision below 0xFF, a 28-bit syncsafe size (each byte below 0x80)
+// and an end (plus a 10-byte footer when flag 0x10 announces one) that leaves at least
+// four bytes of the file.
+int64_t SearchStart(const TFile& file, int64_t length)
+{
+    if (length < 10)
+        return 0;
+    uint8_t header[10];
+    if (!file.ReadExactlyAt(0, header, sizeof header))
+        return 0;
+    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3' || header[3] == 0xFF
+        || header[4] == 0xFF)
+        return 0;
+    for (int i = 6; i < 10; ++i)
+        if (header[i] >= 0x80)
+            return 0;
+    int64_t end = 10 + ((int64_t{header[6]} << 21) | (int64_t{header[7]} << 14)
+                        | (int64_t{header[8]} << 7) | int64_t{header[9]});
+    if (header[5] & 0x10)
+        end += 10;
+    return end + 4 <= length ? end : 0;
+}
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian calendar).
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yoe = static_cast<unsigned>(year - era * 400);
+    const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+unsigned DaysInMonth(unsigned year, unsigned month)
+{
+    static constexpr unsigned days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+std::string IOErrorText(const std::string& operation, const std::string& fileName, int error)
+{
+    return "Could not " + operation + " '" + fileName + "': " + std::strerror(error);
+}
+
+} // namespace
+
+uint16_t DefaultOpenErrorHandler(const TMPEGFileInfo& info)
+{
+    const TOpenErrorPrompt& prompt = OpenErrorPrompt();
+    if (!prompt)
+        return 2;
+    return prompt("Error openning file: " + info.FileName);
+}
+
+uint32_t BigEndianToInt(const uint8_t bytes[4])
+{
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8)
+           | uint32_t{bytes[3]};
+}
+
+TMPEGAudio::TMPEGAudio() = default;
+
+void TMPEGAudio::SetFileName(const std::string& name)
+{
+    FInfo.FileName = LeftPart(name, InfoCapacity::FileName);
+    if (FAutoRead)
+        ReadData();
+}
+
+void TMPEGAudio::ResetData()
+{
+    FInfo = TMPEGFileInfo{};
+    FInfo.TagId = "BAD";
+    FInfo.Title = FInfo.Artist = FInfo.Album = FInfo.Comment = "[notag]";
+    FInfo.Year = "    ";
+    FInfo.Genre = 255;
+    RefreshText();
+}
+
+int32_t TMPEGAudio::ReadData()
+{
+    const std::string requested = FInfo.FileName;
+    ResetData();
+    FInfo.FileName = LeftPart(ExpandFileName(requested), InfoCapacity::FileName);
+    for (;;) {
+        bool reachedContinueTest = false;
+        int32_t result = ReadAttempt(requested, reachedContinueTest);
+        if (reachedContinueTest)
+            RefreshText();
+        if (FOnOpenError && result != 0) {
+            result = FOnOpenError(FInfo);
+            if (result == 4)
+                continue;
+        }
+        return result;
+    }
+}
+
+// One attempt of ReadData, from the existence test to the closing of the file. The search
+// reads through a buffer but yields exactly what a byte-by-byte search would: the header
+// is tried at every offset, in a window of the last four bytes read.
+int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedContinueTest)
+{
+    if (!FileExists(FInfo.FileName)) {
+        FInfo.Title = LeftPart("[not found: " + ExtractFileName(requestedName) + "]",
+                               InfoCapacity::Title);
+        return -1;
+    }
+    FFirstFramePos = 0;
+    TFile file;
+    if (const int error = file.Open(FInfo.FileName, TFile::TMode::Read); error != 0)
+        return error;
+
+    const int64_t length = file.Length();
+    if (length < 0)
+        return -1;
+    if (length <= 5)
+        return file.Close() ? 0 : -1;
+
+    // The file values, kept to be restored after a reset.
+    int64_t modified = 0;
+    const int32_t fileDate = file.ModificationTime(modified) ? PackDosDateTime(modified) : -1;
+    const std::string fileName = FInfo.FileName;
+    const std::string volumeLabel = LeftPart(ReadVolumeLabel(fileName), InfoCapacity::VolumeLabel);
+    const int32_t fileLength = Saturate32(length);
+    auto setFileValues = [&] {
+        FInfo.FileName = fileName;
+        FInfo.FileDate = fileDate;
+        FInfo.VolumeLabel = volumeLabel;
+        FInfo.FileLength = fileLength;
+    };
+    auto resetKeepingFileValues = [&] {
+        ResetData();
+        setFileValues();
+    };
+    setFileValues();
+
+    TBufferedReader reader(file);
+    reader.Seek(SearchStart(file, length));
+    const int64_t limit = std::min<int64_t>(length, FSearchLimit != 0 ? int64_t{FSearchLimit} + 1 : NoLimit);
+    const bool pumping = HasMessagePump();
+    int32_t result = 0;
+    bool failed = false; // a read that could not deliver its bytes
+
+    for (;;) {
+        // The first four bytes from the current position form the header word.
+        uint32_t word = 0;
+        for (int i = 0; i < 4 && !failed; ++i) {
+            if (!reader.Ensure()) {
+                failed = true;
+                break;
+            }
+            word = (word << 8) | *reader.Data();
+            reader.Advance(1);
+        }
+        if (failed)
+            break;
+        bool found = DecodeHeader(word, FInfo);
+        int64_t pos = reader.Position();
+        int64_t nextPump = pumping ? (pos / 300 + 1) * 300 : NoLimit;
+        while (!found && pos < limit) {
+            if (!reader.Ensure()) {
+                failed = true;
+                break;
+            }
+            const uint8_t* bytes = reader.Data();
+            const int64_t end = std::min({limit, pos + static_cast<int64_t>(reader.Available()), nextPump});
+            const auto count = static_cast<std::size_t>(end - pos);
+            std::size_t i = 0;
+            while (i < count) {
+                word = (word << 8) | bytes[i++];
+                // Only a word with the sync bits can decode as valid; skipping the others
+                // saves the call, and the record is brought up to date below.
+                if ((word & 0xFFE00000u) == 0xFFE00000u && DecodeHeader(word, FInfo)) {
+                    found = true;
+                    break;
+                }
+            }
+            reader.Advance(i);
+            pos += static_cast<int64_t>(i);
+            if (pos == nextPump) {
+                PumpMessages();
+                nextPump += 300;
+            }
+        }
+        if (failed)
+            break;
+        if (!found)
+            DecodeHeader(word, FInfo); // the record as the last word left it
+
+        const int64_t firstFramePos = pos - 4;
+        FFirstFramePos = Saturate32(firstFramePos);
+        const int64_t room = length - firstFramePos - FInfo.FrameLength + (FInfo.ErrorProt ? 2 : 0);
+        if (!::IsValid(FInfo) || room <= 0) {
+            resetKeepingFileValues();
+            FFirstFramePos = Saturate32(length + 1);
+            result = -1;
+        } else {
+            // A second frame right behind the first confirms it.
+            uint8_t next[4];
+            reader.Seek(firstFramePos + FInfo.FrameLength);
+            if (!reader.ReadExactly(next, 4)) {
+                failed = true;
+                break;
+            }
+            if (!DecodeHeader(BigEndianToInt(next), FInfo)) {
+                resetKeepingFileValues();
+                reader.Seek(firstFramePos + 1);
+                result = -1;
+            } else {
+                result = 0;
+                // Xing header of a variable-bit-rate file.
+                int64_t xingOffset;
+                if (FInfo.Version == 1)
+                    xingOffset = FInfo.Mode == 3 ? 21 : 36;
+                else
+                    xingOffset = FInfo.Mode == 3 ? 13 : 21;
+                uint8_t marker[4];
+                reader.Seek(firstFramePos + xingOffset);
+                if (!reader.ReadExactly(marker, 4)) {
+                    failed = true;
+                    break;
+                }
+                if (std::memcmp(marker, "Xing", 4) == 0) {
+                    FInfo.BitRate = -1;
+                    uint8_t xing[116];
+                    if (!reader.ReadExactly(xing, sizeof xing)) {
+                        failed = true;
+                        break;
+                    }
+                    const uint32_t flags = BigEndianToInt(xing);
+                    const uint32_t frames = (flags & 1u) ? BigEndianToInt(xing + 4) : 0;
+                    const long double seconds = static_cast<long double>(SamplesPerFrame(FInfo.Version, FInfo.Layer))
+                                                / FInfo.SampleRate * frames;
+                    FInfo.Duration = static_cast<uint16_t>(static_cast<int64_t>(std::nearbyint(seconds)));
+                    if (frames == 0) {
+                        failed = true; // no frame count: no duration or frame length to give
+                        break;
+                    }
+                    FInfo.FrameLength = static_cast<uint16_t>(length / frames);
+                }
+                // The ID3v1 tag at the end of the file.
+                if (length > 128) {
+                    TTagBlock block;
+                    reader.Seek(length - 128);
+                    if (!reader.ReadExactly(block.data(), block.size())) {
+                        failed = true;
+                        break;
+                    }
+                    if (HasTagMarker(block))
+                        ReadTagBlock(block, FInfo);
+                    else
+                        FInfo.Title = LeftPart(ExtractFileName(FInfo.FileName), InfoCapacity::Title);
+                }
+            }
+        }
+
+        reachedContinueTest = true;
+        const int64_t position = reader.Position();
+        if (::IsValid(FInfo) || position >= length || (FSearchLimit > 0 && position > FSearchLimit))
+            break;
+    }
+    if (!file.Close() || failed)
+        result = -1;
+    return result;
+}
+
+bool TMPEGAudio::IsValid() const
+{
+    return ::IsValid(FInfo);
+}
+
+std::string TMPEGAudio::Artist() const
+{
+    if (IsTagged() || FDefaultArtist.empty())
+        return FInfo.Artist;
+    return FDefaultArtist;
+}
+
+std::string TMPEGAudio::Title() const
+{
+    if (IsTagged() || FDefaultTitle.empty())
+        return FInfo.Title;
+    return FDefaultTitle;
+}
+
+void TMPEGAudio::SetArtist(const std::string& artist)
+{
+    FInfo.Artist = LeftPart(artist, InfoCapacity::Artist);
+    RefreshText();
+}
+
+void TMPEGAudio::SetTitle(const std::string& title)
+{
+    FInfo.Title = LeftPart(title, InfoCapacity::Title);
+    RefreshText();
+}
+
+void TMPEGAudio::SetDefaultArtist(const std::string& text)
+{
+    FDefaultArtist = LeftPart(text, InfoCapacity::Artist);
+}
+
+void TMPEGAudio::SetDefaultTitle(const std::string& text)
+{
+    FDefaultTitle = LeftPart(text, InfoCapacity::Title);
+}
+
+std::string TMPEGAudio::ShortFileName() const
+{
+    if (FileExists(FInfo.FileName))
+        return FInfo.FileName;
+    return "Error converting long filename to short.";
+}
+
+TDateTime TMPEGAudio::FileDateTime() const
+{
+    if (FInfo.FileDate == 0)
+        return 0;
+    const auto packed = static_cast<uint32_t>(FInfo.FileDate);
+    const unsigned year = 1980 + (packed >> 25);
+    const unsigned month = (packed >> 21) & 15u;
+    const unsigned day = (packed >> 16) & 31u;
+    const unsigned hour = (packed >> 11) & 31u;
+    const unsigned minute = (packed >> 5) & 63u;
+    const unsigned second = (packed & 31u) * 2;
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23
+        || minute > 59 || second > 59)
+        return 0;
+    const int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
+    return static_cast<double>(days) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+int32_t TMPEGAudio::WriteTag()
+{
+    if (!FileExists(FInfo.FileName))
+        return -1;
+    const TTagBlock block = BuildTagBlock(FInfo);
+    RemoveTag();
+    const std::string fileName = FInfo.FileName;
+    TFile file;
+    const int32_t result = file.Open(fileName, TFile::TMode::ReadWrite);
+    if (result == 0) {
+        auto fail = [&](const std::string& operation) {
+            const int error = errno;
+            file.Close();
+            throw EInOutError(IOErrorText(operation, fileName, error));
+        };
+        const int64_t length = file.Length();
+        if (length < 0)
+            fail("find the length of");
+        if (!file.WriteAt(length, block.data(), block.size()))
+            fail("write the ID3v1 tag to");
+        if (!file.Close())
+            throw EInOutError(IOErrorText("close", fileName, errno));
+    }
+    ReadData();
+    return result;
+}
+
+int32_t TMPEGAudio::RemoveTag()
+{
+    if (!FileExists(FInfo.FileName))
+        return -1;
+    const std::string fileName = FInfo.FileName;
+    TFile file;
+    const int32_t result = file.Open(fileName, TFile::TMode::ReadWrite);
+    if (result == 0) {
+        auto fail = [&](const std::string& operation) {
+            const int error = errno;
+            file.Close();
+            throw EInOutError(IOErrorText(operation, fileName, error));
+        };
+        const int64_t length = file.Length();
+        if (length < 0)
+            fail("find the length of");
+        if (length > static_cast<int64_t>(ID3v1::BlockSize)) {
+            TTagBlock block;
+            if (!file.ReadExactlyAt(length - 128, block.data(), block.size()))
+                fail("read the ID3v1 tag of");
+            if (HasTagMarker(block) && !file.Truncate(length - 128))
+                fail("cut the ID3v1 tag off");
+        }
+        if (!file.Close())
+            throw EInOutError(IOErrorText("close", fileName, errno));
+    }
+    ReadData();
+    return result;
+}
+
+std::string TMPEGAudio::GenreText() const
+{
+    return FInfo.Genre < GenreNames.size() ? GenreNames[FInfo.Genre] : "Unknown";
+}
+
+std::string TMPEGAudio::VersionText() const
+{
+    return FInfo.Version < VersionNames.size() ? VersionNames[FInfo.Version] : "Unknown";
+}
+
+std::string TMPEGAudio::LayerText() const
+{
+    return FInfo.Layer < LayerNames.size() ? LayerNames[FInfo.Layer] : "Unknown";
+}
+
+std::string TMPEGAudio::ModeText() const
+{
+    return FInfo.Mode < ModeNames.size() ? ModeNames[FInfo.Mode] : "Unknown";
+}
+
+std::string TMPEGAudio::ErrorProtText(const std::string& textIfSet, const std::string& textIfClear) const
+{
+    return IfThenText(FInfo.ErrorProt, textIfSet, textIfClear);
+}
+
+std::string TMPEGAudio::CopyrightText(const std::string& textIfSet, const std::string& textIfClear) const
+{
+    return IfThenText(FInfo.Copyright, textIfSet, textIfClear);
+}
+
+std::string TMPEGAudio::OriginalText(const std::string& textIfSet, const std::string& textIfClear) const
+{
+    return IfThenText(FInfo.Original, textIfSet, textIfClear);
+}
+
+void TMPEGAudio::SetTextTemplate(const std::string& textTemplate)
+{
+    FTextTemplate = textTemplate;
+    RefreshText();
+}
+
+std::string TMPEGAudio::RenderText(const std::string&) const
+{
+    return {};
+}
+
+void TMPEGAudio::RefreshText()
+{
+    FText = RenderText(FTextTemplate);
+}

@@ -1,0 +1,114 @@
+#pragma once
+#include "MpegInfo/TMPEGFileInfo.h"
+#include "MpegInfo/TextHelpers.h"
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// An input/output failure after a file was opened successfully (a read, move, truncate,
+// write or close). The message names the operation and the file; the file is closed
+// before the error is raised.
+struct EInOutError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Receives the record of the file that could not be read and answers 2 (cancel),
+// 4 (retry) or 5 (ignore); the answer becomes the result of ReadData.
+using TOpenErrorHandler = std::function<uint16_t(const TMPEGFileInfo& info)>;
+
+// Asks through the installed open-error prompt with "Error openning file: " + FileName;
+// answers 2 (cancel) when no prompt is installed.
+uint16_t DefaultOpenErrorHandler(const TMPEGFileInfo& info);
+
+// First byte x 2^24 + second x 2^16 + third x 2^8 + fourth.
+uint32_t BigEndianToInt(const uint8_t bytes[4]);
+
+// One MP3 file: finds the first MPEG audio frame that a second frame confirms, decodes
+// its header, reads a Xing header and the ID3v1 tag, and writes or removes that tag.
+//
+// Result codes of ReadData, WriteTag and RemoveTag: 0 success; -1 a missing file, no
+// MPEG audio found or a failed read; otherwise the errno of a failed open. ReadData hands
+// every non-zero result to OnOpenError, whose answer replaces it (4 retries the read).
+class TMPEGAudio {
+public:
+    TMPEGAudio();
+
+    const std::string& FileName() const { return FInfo.FileName; }
+    // Stores the name (cut to 255 characters) and, with AutoRead on, runs ReadData.
+    void SetFileName(const std::string& name);
+
+    int32_t ReadData();
+    // Sets the record to its reset values: TagId "BAD", the tag texts "[notag]", Year four
+    // blanks, Genre 255, every other number 0 and every other text empty.
+    void ResetData();
+
+    bool IsValid() const;
+    bool IsTagged() const { return FInfo.TagId == "TAG"; }
+
+    // The tag's artist and title when the file is tagged, else the default text when it
+    // is not empty, else the record's own text.
+    std::string Artist() const;
+    std::string Title() const;
+    // Store the first 30 characters in the record; the file is not touched.
+    void SetArtist(const std::string& artist);
+    void SetTitle(const std::string& title);
+
+    // The file name itself when the file exists (Linux has no short names), else
+    // "Error converting long filename to short.".
+    std::string ShortFileName() const;
+    // FileDate as a date-time value; 0 for no date or a packing that is no valid date.
+    TDateTime FileDateTime() const;
+
+    // Writes the record's tag fields as the file's ID3v1 tag (replacing any), then reads
+    // the file again. Raises EInOutError on a failure after the file was opened.
+    int32_t WriteTag();
+    // Cuts an ID3v1 tag off the end of the file, then reads the file again. Raises
+    // EInOutError on a failure after the file was opened.
+    int32_t RemoveTag();
+
+    std::string GenreText() const;
+    std::string VersionText() const;
+    std::string LayerText() const;
+    std::string ModeText() const;
+    std::string ErrorProtText(const std::string& textIfSet, const std::string& textIfClear) const;
+    std::string CopyrightText(const std::string& textIfSet, const std::string& textIfClear) const;
+    std::string OriginalText(const std::string& textIfSet, const std::string& textIfClear) const;
+
+    const TMPEGFileInfo& Info() const { return FInfo; }
+    // Position of the first frame header of the last read; FileLength + 1 after a failed
+    // search (saturating at 2,147,483,647).
+    int32_t FirstFramePos() const { return FFirstFramePos; }
+    const std::string& DefaultArtist() const { return FDefaultArtist; }
+    const std::string& DefaultTitle() const { return FDefaultTitle; }
+    void SetDefaultArtist(const std::string& text);
+    void SetDefaultTitle(const std::string& text);
+    // 0: no limit. Otherwise the frame search stops once its position is beyond it.
+    int32_t SearchLimit() const { return FSearchLimit; }
+    void SetSearchLimit(int32_t limit) { FSearchLimit = limit; }
+    bool AutoRead() const { return FAutoRead; }
+    void SetAutoRead(bool autoRead) { FAutoRead = autoRead; }
+    const TOpenErrorHandler& OnOpenError() const { return FOnOpenError; }
+    void SetOnOpenError(TOpenErrorHandler handler) { FOnOpenError = std::move(handler); }
+
+    // The text rendered from TextTemplate, refreshed whenever the values change.
+    const std::string& TextTemplate() const { return FTextTemplate; }
+    void SetTextTemplate(const std::string& textTemplate);
+    const std::string& Text() const { return FText; }
+    std::string RenderText(const std::string& textTemplate) const;
+
+private:
+    int32_t ReadAttempt(const std::string& requestedName, bool& reachedContinueTest);
+    void RefreshText();
+
+    TMPEGFileInfo FInfo;
+    int32_t FSearchLimit = 0;
+    std::string FDefaultArtist = "Unknown Artist";
+    std::string FDefaultTitle = "Unknown Title";
+    bool FAutoRead = true;
+    TOpenErrorHandler FOnOpenError = DefaultOpenErrorHandler;
+    int32_t FFirstFramePos = 0;
+    std::string FTextTemplate;
+    std::string FText;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The template engine: a catalogue of macros and the expansion of template texts.
+//
+// A template is text in which "%" opens and closes items such as "%FN%" or "%A,R,30,*,U%".
+// An item's words, separated by commas, are: name, alignment (C, L, R, T), width, fill
+// character and case (C, F, L, N, U). Text outside items is copied unchanged; "%%" gives
+// a percent sign. Names that match no macro stay in the output exactly as written.
+
+#include "MpegInfo/TMacro.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TMacroDefinitions {
+public:
+    // An empty catalogue with the delimiter "%".
+    TMacroDefinitions() = default;
+
+    // Appends a macro and returns its 0-based index. Nothing is validated: duplicate or
+    // empty names and an empty value procedure are accepted.
+    int AddMacro(std::string ShortName, std::string Name, int DefaultWidth, char DefaultAlign,
+                 char DefaultCase, std::string Description, std::string Group, TMacroKind Kind,
+                 TMacroValueProc ValueProc, std::string Template);
+
+    int Count() const { return static_cast<int>(FMacros.size()); }
+    // The macro at a 0-based index; std::out_of_range outside 0 .. Count() - 1.
+    const TMacro& Macros(int Index) const;
+    // Index of the last macro whose name or short name equals Name, ignoring ASCII case;
+    // -1 when none does.
+    int FindMacro(std::string_view Name) const;
+    char Delimiter() const { return FDelimiter; }
+
+    // Expands every item of Template. An error raised by a value procedure is not caught:
+    // it leaves this call and the partial output is dropped. A macro template that refers
+    // to itself, directly or through others, raises std::runtime_error naming the macro.
+    std::string ExpandTemplate(std::string_view Template, const TMacroData& Data,
+                               TListContext ListContext) const;
+    // Expands one item given with both its delimiters, e.g. "%A,R,30%".
+    std::string ExpandItem(std::string_view ItemText, const TMacroData& Data,
+                           TListContext ListContext) const;
+
+private:
+    using TActiveTemplates = std::vector<const TMacro*>;
+
+    std::string Expand(std::string_view Template, const TMacroData& Data, TListContext ListContext,
+                       TActiveTemplates& Active) const;
+    std::string Item(std::string_view ItemText, const TMacroData& Data, TListContext ListContext,
+                     TActiveTemplates& Active) const;
+
+    std::vector<TMacro> FMacros;
+    std::vector<std::string> FUpperNames;      // upper-cased Name, by index
+    std::vector<std::string> FUpperShortNames; // upper-cased ShortName, by index
+    char FDelimiter = '%';
+};

@@ -1,0 +1,80 @@
+#pragma once
+// Small stateless text functions of MpegInfo: trimming, splitting, filling and re-casing
+// UTF-8 text, and turning a count of seconds into a time of day.
+//
+// Positions count from 1. Every count, width and cut is in characters (Unicode code
+// points), and no cut ever splits a UTF-8 sequence. A byte that does not start a valid
+// UTF-8 sequence counts as one character of its own, so malformed text is never lost.
+// Case changes touch the ASCII letters only; å, ä, ö and every other letter stay as they are.
+// "Blank" means the space character (code 32) only: tabs and other control characters are kept.
+
+#include <bitset>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A date-time value: days since 1899-12-30, the fraction being the time of day.
+using TDateTime = double;
+
+// Raised when a date or time cannot be encoded (SecondsToTime outside one day).
+struct EConvertError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A set of ASCII characters, used for word delimiters. Only ASCII can be a member, so a
+// member byte never occurs inside a multi-byte UTF-8 sequence and searches may work on bytes.
+class TCharSet {
+public:
+    TCharSet() = default;
+    // Every ASCII byte of Members becomes a member; other bytes are ignored.
+    explicit TCharSet(std::string_view Members);
+    bool Contains(unsigned char Ch) const { return Ch < 128 && FBits[Ch]; }
+    bool Contains(char Ch) const { return Contains(static_cast<unsigned char>(Ch)); }
+
+private:
+    std::bitset<128> FBits;
+};
+
+// Number of characters (code points) in S.
+int CharCount(std::string_view S);
+// Byte length of the character that starts at byte Index of S (1 for a malformed byte).
+std::size_t CharByteLength(std::string_view S, std::size_t Index);
+
+// Seconds as a time of day; raises EConvertError("Invalid argument to time encode")
+// unless 0 <= Seconds <= 86399.
+TDateTime SecondsToTime(int Seconds);
+// Position (in characters, from 1) of Sub in S at or after position From; 0 when there is
+// none, when Sub is empty or when From lies past the end of S.
+int PosFrom(std::string_view S, std::string_view Sub, int From);
+std::string IfThenText(bool Condition, std::string_view WhenTrue, std::string_view WhenFalse);
+// S cut before its first NUL, then without trailing blanks.
+std::string StripRight(std::string_view S);
+// S without leading blanks.
+std::string StripLeft(std::string_view S);
+std::string Strip(std::string_view S);
+// Words are the runs between members of Delims; a leading delimiter opens an empty first
+// word, a trailing one opens none.
+int WordCount(std::string_view S, const TCharSet& Delims);
+// The N-th word (from 1), untrimmed; empty when N is out of range.
+std::string ExtractWord(std::string_view S, int N, const TCharSet& Delims);
+// Count copies of the first character of Ch; empty when Count <= 0 or Ch is empty.
+std::string RepeatChar(std::string_view Ch, int Count);
+// True when S is not empty and holds only digits and full stops.
+bool IsNumericText(std::string_view S);
+// The first Count characters of S.
+std::string LeftPart(std::string_view S, int Count);
+// S in a field of Width characters, filled with the first character of Fill. A longer S is
+// cut to its first Width characters whatever the alignment; Width <= 0 gives "".
+std::string PadRight(std::string_view S, int Width, std::string_view Fill);
+std::string PadLeft(std::string_view S, int Width, std::string_view Fill);
+// The odd fill character goes to the right.
+std::string PadCenter(std::string_view S, int Width, std::string_view Fill);
+// Upper-cases the first character and every character that follows a member of Delims.
+std::string CapitalizeWords(std::string_view S, const TCharSet& Delims);
+std::string UpperFirst(std::string_view S);
+// Whole-text ASCII case changes.
+std::string UpperCaseAscii(std::string_view S);
+std::string LowerCaseAscii(std::string_view S);
+// Reads a whole 32-bit number: an optional sign, then decimal digits, or hexadecimal
+// digits after "$" or "0x". Anything else, or a value outside the 32-bit range, fails.
+bool TryParseInt(std::string_view S, int& Value);

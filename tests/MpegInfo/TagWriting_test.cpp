@@ -1,0 +1,117 @@
+#include "Mp3Fixture.h"
+
+#include "MpegInfo/TMPEGAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class TagWriting : public ::testing::Test {
+protected:
+    std::string Make(const std::string& bytes, const std::string& name = "song.mp3")
+    {
+        const std::string path = Folder.File(name);
+        WriteBytes(path, bytes);
+        Audio.SetOnOpenError(nullptr);
+        Audio.SetFileName(path);
+        return path;
+    }
+
+    TTempFolder Folder;
+    TMPEGAudio Audio;
+};
+
+TEST_F(TagWriting, RemoveTagCutsOnlyAnUpperCaseMarker)
+{
+    std::string bytes = Frames(2);
+    bytes.resize(1000000 - 256, 'a');
+    const std::string path = Make(bytes + TagBlock("old", "tag") + TagBlock("T", "A"));
+    EXPECT_EQ(Audio.RemoveTag(), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 999872u);
+    EXPECT_EQ(Audio.Info().FileLength, 999872) << "read again afterwards";
+    EXPECT_TRUE(Audio.IsTagged()) << "the block before was a tag as well";
+    EXPECT_EQ(Audio.RemoveTag(), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 999744u);
+    EXPECT_EQ(Audio.RemoveTag(), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 999744u);
+
+    Make(Frames(2) + TagBlock("T", "A", 0, 0, "tag"));
+    EXPECT_FALSE(Audio.IsTagged());
+    EXPECT_EQ(Audio.RemoveTag(), 0);
+    EXPECT_EQ(std::filesystem::file_size(Folder.File("song.mp3")), 2 * 417 + 128u);
+}
+
+TEST_F(TagWriting, LoneTagOf128BytesIsNeitherReadNorCut)
+{
+    const std::string path = Make(TagBlock("T", "A"));
+    EXPECT_FALSE(Audio.IsTagged());
+    EXPECT_EQ(Audio.RemoveTag(), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 128u);
+}
+
+TEST_F(TagWriting, WriteTagOnUntaggedFile)
+{
+    const std::string path = Make(Frames(2));
+    Audio.SetArtist("Sven-Bertil \u00C5kesson");
+    Audio.SetTitle("K\u00E4rlek \u00E4r \u00F6ver allt");
+    EXPECT_EQ(Audio.WriteTag(), 0);
+    const std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 2 * 417 + 128u);
+    const std::string tag = bytes.substr(2 * 417);
+    EXPECT_EQ(tag.substr(0, 3), "TAG");
+    EXPECT_EQ(tag.substr(3, 21), std::string("K\xE4rlek \xE4r \xF6ver allt\0", 21));
+    EXPECT_EQ(tag.substr(33, 20), std::string("Sven-Bertil \xC5kesson\0", 20));
+    EXPECT_EQ(tag.substr(63, 8), std::string("[notag]\0", 8));
+    EXPECT_EQ(tag.substr(93, 4), "    ");
+    EXPECT_EQ(tag.substr(97, 8), std::string("[notag]\0", 8));
+    EXPECT_EQ(static_cast<uint8_t>(tag[126]), 0);
+    EXPECT_EQ(static_cast<uint8_t>(tag[127]), 255);
+
+    EXPECT_TRUE(Audio.IsTagged());
+    EXPECT_EQ(Audio.Artist(), "Sven-Bertil \u00C5kesson");
+    EXPECT_EQ(Audio.Title(), "K\u00E4rlek \u00E4r \u00F6ver allt");
+
+    // On a tagged file the tag is replaced and the length stays.
+    Audio.SetArtist("Other");
+    EXPECT_EQ(Audio.WriteTag(), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 2 * 417 + 128u);
+    EXPECT_EQ(Audio.Artist(), "Other");
+    EXPECT_EQ(Audio.Title(), "K\u00E4rlek \u00E4r \u00F6ver allt");
+}
+
+TEST_F(TagWriting, ThirtyCharacterCommentRoundTrip)
+{
+    std::string tag = TagBlock("Title", "Artist", 3);
+    tag.replace(97, 30, std::string(29, 'c') + "\x05");
+    const std::string path = Make(Frames(2) + tag);
+    EXPECT_EQ(Audio.Info().Track, 5);
+    EXPECT_EQ(Audio.WriteTag(), 0);
+    EXPECT_EQ(ReadBytes(path), Frames(2) + tag);
+}
+
+TEST_F(TagWriting, MissingFileIsLeftAlone)
+{
+    Make(Frames(2));
+    Audio.SetAutoRead(false);
+    Audio.SetFileName(Folder.File("gone.mp3"));
+    Audio.SetArtist("kept");
+    EXPECT_EQ(Audio.WriteTag(), -1);
+    EXPECT_EQ(Audio.RemoveTag(), -1);
+    EXPECT_EQ(Audio.Info().Artist, "kept") << "no ReadData ran";
+    EXPECT_FALSE(std::filesystem::exists(Folder.File("gone.mp3")));
+}
+
+TEST_F(TagWriting, ReadOnlyFileGivesTheOpenError)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const std::string path = Make(Frames(2));
+    ::chmod(path.c_str(), 0444);
+    EXPECT_EQ(Audio.WriteTag(), EACCES);
+    EXPECT_EQ(std::filesystem::file_size(path), 2 * 417u);
+    EXPECT_TRUE(Audio.IsValid()) << "ReadData still ran";
+}
+
+} // namespace
