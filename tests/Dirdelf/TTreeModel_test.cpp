@@ -1,0 +1,239 @@
+#include "Dirdelf/TTreeModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The labels of all nodes in pre-order, walked with GetNext.
+std::vector<std::string> Labels(const TTreeModel& tree)
+{
+    std::vector<std::string> labels;
+    for (const TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n))
+        labels.emplace_back(n->Text());
+    return labels;
+}
+
+// root { a { a1 a2 } b { b1 { b11 } } c }
+struct SmallTree {
+    TTreeModel tree;
+    TTreeNode* root = tree.Add("root");
+    TTreeNode* a = tree.AddChild(root, "a");
+    TTreeNode* a1 = tree.AddChild(a, "a1");
+    TTreeNode* a2 = tree.AddChild(a, "a2");
+    TTreeNode* b = tree.AddChild(root, "b");
+    TTreeNode* b1 = tree.AddChild(b, "b1");
+    TTreeNode* b11 = tree.AddChild(b1, "b11");
+    TTreeNode* c = tree.AddChild(root, "c");
+};
+
+class CountingObserver : public TTreeObserver {
+public:
+    int Begun = 0, Ended = 0, Removing = 0;
+    void UpdateBegun() override { ++Begun; }
+    void UpdateEnded() override { ++Ended; }
+    void NodeRemoving(TTreeNode*) override { ++Removing; }
+};
+
+} // namespace
+
+TEST(TreeModel, AbsoluteIndexIsPreOrderOverAllNodes)
+{
+    SmallTree t;
+    // Nothing is ever expanded in the model: collapsed branches count like any other.
+    const std::vector<std::string> expected{"root", "a", "a1", "a2", "b", "b1", "b11", "c"};
+    ASSERT_EQ(t.tree.Count(), 8);
+    EXPECT_EQ(Labels(t.tree), expected);
+    // Forwards, backwards and out of order: each index names the same node.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(t.tree.GetNodeFromIndex(i)->Text(), expected[i]) << i;
+    for (int i = 7; i >= 0; --i)
+        EXPECT_EQ(t.tree.GetNodeFromIndex(i)->Text(), expected[i]) << i;
+    for (int i : {6, 1, 7, 0, 3, 5, 2, 4})
+        EXPECT_EQ(t.tree.GetNodeFromIndex(i)->Text(), expected[i]) << i;
+    EXPECT_EQ(t.tree.AbsoluteIndex(t.b11), 6);
+    EXPECT_EQ(t.tree.AbsoluteIndex(t.c), 7);
+
+    EXPECT_EQ(t.tree.Parent(t.b11), t.b1);
+    EXPECT_EQ(t.tree.Parent(t.root), nullptr);
+    EXPECT_EQ(t.tree.Level(t.root), 0);
+    EXPECT_EQ(t.tree.Level(t.b11), 3);
+    EXPECT_EQ(t.tree.GetNext(t.c), nullptr);
+}
+
+TEST(TreeModel, IndexOutsideTheTreeIsInvalid)
+{
+    SmallTree t;
+    TTreeModel empty;
+    for (auto [tree, index] : {std::pair{&t.tree, -1}, {&t.tree, 8}, {&empty, 0}}) {
+        try {
+            tree->GetNodeFromIndex(index);
+            ADD_FAILURE() << "no error for index " << index;
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "Invalid index");
+        }
+    }
+}
+
+TEST(TreeModel, DeleteRenumbersLaterIndexes)
+{
+    SmallTree t;
+    t.tree.SetSelected(t.b11);
+    ASSERT_EQ(t.tree.GetNodeFromIndex(4), t.b);
+    t.tree.Delete(t.b); // b, b1, b11
+    EXPECT_EQ(t.tree.Count(), 5);
+    EXPECT_EQ(t.tree.GetNodeFromIndex(4), t.c);
+    EXPECT_EQ(t.tree.AbsoluteIndex(t.c), 4);
+    EXPECT_EQ(t.tree.Selected(), nullptr) << "the selection was inside the deleted subtree";
+    EXPECT_EQ(Labels(t.tree), (std::vector<std::string>{"root", "a", "a1", "a2", "c"}));
+    EXPECT_EQ(t.c->Row(), 1u);
+
+    t.tree.SetSelected(t.a1);
+    t.tree.Delete(t.a2);
+    EXPECT_EQ(t.tree.Selected(), t.a1);
+    t.tree.Delete(t.root);
+    EXPECT_EQ(t.tree.Count(), 0);
+    EXPECT_EQ(t.tree.GetFirstNode(), nullptr);
+}
+
+// A walk by index that deletes as it goes, against the same deletions made on a list.
+TEST(TreeModel, DeletingWalkByIndexMatchesAReference)
+{
+    TTreeModel tree;
+    std::mt19937 random(7);
+    std::vector<TTreeNode*> nodes{tree.Add("n0")};
+    for (int i = 1; i < 3000; ++i) {
+        TTreeNode* parent = nodes[random() % nodes.size()];
+        nodes.push_back(tree.AddChild(parent, "n" + std::to_string(i)));
+    }
+    // Reference: pre-order labels with their subtree sizes.
+    std::vector<std::pair<std::string, int>> reference;
+    for (const TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n))
+        reference.emplace_back(n->Text(), static_cast<int>(n->SubtreeCount()));
+
+    for (int i = 0; i < tree.Count();) {
+        TTreeNode* node = tree.GetNodeFromIndex(i);
+        ASSERT_EQ(node->Text(), reference[i].first);
+        if (std::stoi(std::string(node->Text().substr(1))) % 5 == 0) {
+            tree.Delete(node);
+            reference.erase(reference.begin() + i, reference.begin() + i + reference[i].second);
+        } else {
+            ++i;
+        }
+    }
+    EXPECT_EQ(tree.Count(), static_cast<int>(reference.size()));
+}
+
+TEST(TreeModel, CustomSortOrdersOneLevelOnly)
+{
+    TTreeModel tree;
+    TTreeNode* root = tree.Add("root");
+    TTreeNode* x = tree.AddChild(root, "x");
+    tree.AddChild(x, "2");
+    tree.AddChild(x, "1");
+    tree.AddChild(root, "z");
+    tree.AddChild(root, "y");
+    auto descending = [](const TTreeNode* a, const TTreeNode* b, void*) {
+        return -a->Text().compare(b->Text());
+    };
+    tree.CustomSort(root, descending);
+    EXPECT_EQ(Labels(tree), (std::vector<std::string>{"root", "z", "y", "x", "2", "1"}));
+    EXPECT_EQ(tree.GetNodeFromIndex(3), x);
+}
+
+TEST(TreeModel, AlphaSortIsRecursiveCaseSensitiveAndLocaleAware)
+{
+    TTreeModel tree;
+    TTreeNode* root = tree.Add("top");
+    TTreeNode* folder = tree.AddChild(root, "b");
+    for (const char* label : {"b", "B", "a", " z", "1", "A"})
+        tree.AddChild(folder, label);
+    tree.AddChild(root, "a");
+    tree.AddChild(root, " Music");
+    tree.Add("another top");
+    tree.AlphaSort();
+    // A blank orders before digits, digits before letters; case decides after the letters.
+    EXPECT_EQ(Labels(tree), (std::vector<std::string>{"another top", "top", " Music", "a", "b",
+                                                      " z", "1", "a", "A", "b", "B"}));
+    EXPECT_EQ(folder->Child(3)->Row(), 3u);
+}
+
+TEST(TreeModel, SaveWritesTabsLabelsAndCrLf)
+{
+    SmallTree t;
+    t.tree.SetText(t.a, "    5.0  a b"); // blanks are part of the label
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("tree.txt").toStdString();
+    t.tree.SaveToFile(path);
+    EXPECT_EQ(ReadAll(path), "root\r\n\t    5.0  a b\r\n\t\ta1\r\n\t\ta2\r\n\tb\r\n\t\tb1\r\n"
+                             "\t\t\tb11\r\n\tc\r\n");
+
+    // An existing file is replaced; an empty tree gives an empty file.
+    TTreeModel empty;
+    empty.SaveToFile(path);
+    EXPECT_EQ(ReadAll(path), "");
+}
+
+TEST(TreeModel, SaveFailuresNameTheFile)
+{
+    SmallTree t;
+    QTemporaryDir dir;
+    const std::string missing = dir.filePath("no/such/folder.txt").toStdString();
+    try {
+        t.tree.SaveToFile(missing);
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
+    }
+    // A write that fails (a full disk) is an error too, not a shorter file passed as saved.
+    try {
+        t.tree.SaveToFile("/dev/full");
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write file /dev/full");
+    }
+    EXPECT_EQ(t.tree.Count(), 8);
+}
+
+TEST(TreeModel, SetTextAcceptsAPartOfTheOldLabelAndGrows)
+{
+    TTreeModel tree;
+    TTreeNode* n = tree.Add("   12.3  song.mp3");
+    tree.SetText(n, n->Text().substr(9));
+    EXPECT_EQ(n->Text(), "song.mp3");
+    tree.SetText(n, "song.mp3 (Some Artist / Some Title)");
+    EXPECT_EQ(n->Text(), "song.mp3 (Some Artist / Some Title)");
+    tree.SetText(n, "");
+    EXPECT_EQ(n->Text(), "");
+}
+
+TEST(TreeModel, UpdatesNestAndObserversHearTheOuterPair)
+{
+    SmallTree t;
+    CountingObserver observer;
+    t.tree.AddObserver(&observer);
+    t.tree.BeginUpdate();
+    t.tree.BeginUpdate();
+    t.tree.EndUpdate();
+    EXPECT_TRUE(t.tree.Updating());
+    EXPECT_EQ(observer.Ended, 0);
+    t.tree.EndUpdate();
+    t.tree.EndUpdate(); // an unmatched end is ignored
+    EXPECT_EQ(observer.Begun, 1);
+    EXPECT_EQ(observer.Ended, 1);
+    t.tree.RemoveObserver(&observer);
+}
