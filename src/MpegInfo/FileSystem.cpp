@@ -62,6 +62,12 @@ std::string ExtractFileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string ExtractFilePath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 int32_t PackDosDateTime(int64_t seconds)
 {
     const auto t = static_cast<std::time_t>(seconds);

@@ -15,6 +15,9 @@ std::string ExpandFileName(const std::string& path);
 // The text after the last "/" (the whole text when there is none).
 std::string ExtractFileName(const std::string& path);
 
+// The text up to and including the last "/" (empty when there is none).
+std::string ExtractFilePath(const std::string& path);
+
 // The local time `seconds` (since the epoch) packed as a DOS date and time:
 // bits 31..25 year - 1980, 24..21 month, 20..16 day, 15..11 hours, 10..5 minutes,
 // 4..0 seconds / 2. -1 when the time lies before 1980 or after 2107 or cannot be

@@ -4,6 +4,7 @@
 #include "MpegInfo/FrameHeader.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/ID3v1Block.h"
+#include "MpegInfo/MacroCatalogue.h"
 #include "MpegInfo/NameTables.h"
 #include "MpegInfo/TBufferedReader.h"
 #include "MpegInfo/TFile.h"
@@ -453,15 +454,17 @@ std::string TMPEGAudio::OriginalText(const std::string& textIfSet, const std::st
     return IfThenText(FInfo.Original, textIfSet, textIfClear);
 }
 
+// The new template shows in Text at the next refresh (a read, a reset or a setter).
 void TMPEGAudio::SetTextTemplate(const std::string& textTemplate)
 {
     FTextTemplate = textTemplate;
-    RefreshText();
 }
 
-std::string TMPEGAudio::RenderText(const std::string&) const
+std::string TMPEGAudio::RenderText(const std::string& textTemplate) const
 {
-    return {};
+    if (textTemplate.empty())
+        return {};
+    return MacroDefinitions().ExpandTemplate(textTemplate, this, 0);
 }
 
 void TMPEGAudio::RefreshText()

@@ -92,10 +92,14 @@ public:
     const TOpenErrorHandler& OnOpenError() const { return FOnOpenError; }
     void SetOnOpenError(TOpenErrorHandler handler) { FOnOpenError = std::move(handler); }
 
-    // The text rendered from TextTemplate, refreshed whenever the values change.
+    // The text rendered from TextTemplate through MacroDefinitions(), refreshed at the end
+    // of ResetData, after a read that went through its frame search, and by the Artist
+    // and Title setters. A changed template shows at the next refresh. An error raised by
+    // the expansion leaves the operation that refreshed; Text then keeps its old value.
     const std::string& TextTemplate() const { return FTextTemplate; }
     void SetTextTemplate(const std::string& textTemplate);
     const std::string& Text() const { return FText; }
+    // The expansion of textTemplate with this object as the data object and no list.
     std::string RenderText(const std::string& textTemplate) const;
 
 private:

@@ -1,15 +1,28 @@
 #include "MpegInfo/TMacroDefinitions.h"
 
 #include "MpegInfo/TextHelpers.h"
+#include "MpegInfo/Windows1252.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
 
-const TCharSet OptionSeparator(",");
+// Function-local sets, so that an expansion run from another file's static initialiser
+// never meets them unbuilt.
+const TCharSet& OptionSeparator()
+{
+    static const TCharSet Set(",");
+    return Set;
+}
+
 // Characters after which the "C" case option upper-cases a letter.
-const TCharSet WordBreaks(" !(),./:;<>?");
+const TCharSet& WordBreaks()
+{
+    static const TCharSet Set(" !(),./:;<>?");
+    return Set;
+}
+
 const char* const MissingEndText = "<<<ERROR!!! No end of item definition!>>>";
 
 // The value and the formatting defaults that an item starts from.
@@ -20,35 +33,6 @@ struct TItemValue {
     char DefaultCase = 'N';
 };
 
-void AppendUtf8(std::string& Out, char32_t Code)
-{
-    if (Code < 0x80) {
-        Out += static_cast<char>(Code);
-    } else if (Code < 0x800) {
-        Out += static_cast<char>(0xC0 | (Code >> 6));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    } else {
-        Out += static_cast<char>(0xE0 | (Code >> 12));
-        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    }
-}
-
-// The character of a Windows-1252 code, as UTF-8. The five codes that Windows-1252 leaves
-// undefined become the control characters of the same number.
-std::string Windows1252Char(unsigned char Code)
-{
-    static const char32_t High[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    std::string Out;
-    AppendUtf8(Out, Code >= 0x80 && Code < 0xA0 ? High[Code - 0x80] : Code);
-    return Out;
-}
-
 // The items the engine knows without a catalogue entry. Name is upper-cased.
 bool BuiltInItem(const std::string& Name, TItemValue& Item)
 {
@@ -57,7 +41,8 @@ bool BuiltInItem(const std::string& Name, TItemValue& Item)
         int Code = TryParseInt(Name, Number) ? (Number & 0xFF) : 1;
         if (Code == 0)
             Code = 1;
-        Item.Value = Windows1252Char(static_cast<unsigned char>(Code));
+        // The code names a Windows-1252 character: 65 gives A, 229 gives å, 128 gives €.
+        Item.Value = Windows1252ToUtf8(std::string(1, static_cast<char>(Code)));
         Item.DefaultWidth = 1;
     } else if (Name == "NEWLINE" || Name == "NL") {
         Item.Value = "\r\n";
@@ -104,7 +89,7 @@ bool HasMatchingProc(const TMacro& Macro)
 
 std::string Word(std::string_view Inner, int N)
 {
-    return Strip(ExtractWord(Inner, N, OptionSeparator));
+    return Strip(ExtractWord(Inner, N, OptionSeparator()));
 }
 
 char FirstUpper(const std::string& S)
@@ -116,7 +101,7 @@ std::string ApplyCase(const std::string& Value, char Case)
 {
     switch (Case) {
     case 'C':
-        return CapitalizeWords(Value, WordBreaks);
+        return CapitalizeWords(Value, WordBreaks());
     case 'F':
         return UpperFirst(Value);
     case 'L':

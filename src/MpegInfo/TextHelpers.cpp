@@ -147,6 +147,18 @@ std::string Strip(std::string_view S)
     return StripLeft(StripRight(S));
 }
 
+std::string TrimControls(std::string_view S)
+{
+    const auto isControl = [](char Ch) { return static_cast<unsigned char>(Ch) <= 32; };
+    std::size_t First = 0;
+    std::size_t Last = S.size();
+    while (First < Last && isControl(S[First]))
+        ++First;
+    while (Last > First && isControl(S[Last - 1]))
+        --Last;
+    return std::string(S.substr(First, Last - First));
+}
+
 int WordCount(std::string_view S, const TCharSet& Delims)
 {
     if (S.empty())

@@ -1,21 +1,26 @@
 // kvastra-cli info: analyses MPEG audio files, one output line per file.
 #include "Commands.h"
 #include "InfoJson.h"
+#include "InfoTemplate.h"
 
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <iostream>
+#include <optional>
 
 int RunInfo(const CliArgs& args)
 {
     bool json = false;
+    std::optional<std::string> textTemplate;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--json") {
             json = true;
         } else if (arg == "--template") {
-            return UsageError("info: --template is not available yet");
+            if (i + 1 >= args.size())
+                return UsageError("info: --template needs a text");
+            textTemplate = args[++i];
         } else if (arg == "--") {
             files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
@@ -25,10 +30,12 @@ int RunInfo(const CliArgs& args)
             files.push_back(arg);
         }
     }
-    if (!json)
-        return UsageError("info: give --json");
+    if (json && textTemplate)
+        return UsageError("info: give either --json or --template, not both");
     if (files.empty())
         return UsageError("info: no file given");
+    if (!json)
+        return PrintInfoTexts(textTemplate.value_or(DefaultInfoTemplate), files, std::cout, std::cerr);
 
     int status = 0;
     std::string out;

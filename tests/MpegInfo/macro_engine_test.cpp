@@ -146,6 +146,13 @@ TEST_F(MacroEngine, ListContextReachesListMacros)
     EXPECT_EQ(Expand("%BAD%"), "BAD association error!!! ");
 }
 
+TEST_F(MacroEngine, ExpandItemTakesOneItemWithItsDelimiters)
+{
+    EXPECT_EQ(Defs.ExpandItem("%A,R,6,*%", &Song, 0), "**Alfa");
+    EXPECT_EQ(Defs.ExpandItem("%%", &Song, 0), "%");
+    EXPECT_EQ(Defs.ExpandItem("%XYZ, R %", &Song, 0), "%XYZ, R %");
+}
+
 TEST_F(MacroEngine, MissingEndOfItem)
 {
     EXPECT_EQ(Expand("abc %A"), "abc <<<ERROR!!! No end of item definition!>>>");

@@ -1,0 +1,127 @@
+// The text that an MPEG audio file object renders from its template, and when it does.
+#include "Mp3Fixture.h"
+
+#include "MpegInfo/MacroCatalogue.h"
+#include "MpegInfo/TMPEGAudio.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RenderedText : public ::testing::Test {
+protected:
+    int32_t Read(const std::string& Name, const std::string& Bytes)
+    {
+        WriteBytes(Folder.File(Name), Bytes);
+        return ReadPath(Folder.File(Name));
+    }
+    int32_t ReadPath(const std::string& Path)
+    {
+        Audio.SetOnOpenError(nullptr);
+        Audio.SetAutoRead(false);
+        Audio.SetFileName(Path);
+        return Audio.ReadData();
+    }
+
+    TTempFolder Folder;
+    TMPEGAudio Audio;
+};
+
+TEST_F(RenderedText, EmptyTemplateRendersNothing)
+{
+    EXPECT_EQ(Audio.TextTemplate(), "");
+    EXPECT_EQ(Audio.Text(), "");
+    Read("Some Artist - Some Title.mp3", Frames(3) + TagBlock("T", "A"));
+    EXPECT_EQ(Audio.Text(), "");
+    Audio.ResetData();
+    EXPECT_EQ(Audio.Text(), "");
+    Audio.SetArtist("Other");
+    Audio.SetTitle("Other");
+    EXPECT_EQ(Audio.Text(), "");
+    EXPECT_EQ(Audio.RenderText(""), "");
+}
+
+TEST_F(RenderedText, RefreshedAfterReadAndSetters)
+{
+    Audio.SetTextTemplate("%A,T%");
+    Read("tagged.mp3", Frames(3) + TagBlock("Some Title", "Some Artist"));
+    EXPECT_EQ(Audio.Text(), "Some Artist");
+    Audio.SetArtist("Other Artist");
+    EXPECT_EQ(Audio.Text(), "Other Artist");
+
+    // The Artist getter of an untagged file gives the default text, before and after.
+    Read("untagged.mp3", Frames(3));
+    EXPECT_EQ(Audio.Text(), "Unknown Artist");
+    Audio.SetArtist("Other Artist");
+    EXPECT_EQ(Audio.Text(), "Unknown Artist");
+    EXPECT_EQ(Audio.Info().Artist, "Other Artist");
+
+    Audio.SetTextTemplate("%T,T%");
+    Read("tagged.mp3", Frames(3) + TagBlock("Some Title", "Some Artist"));
+    Audio.SetTitle("New Title");
+    EXPECT_EQ(Audio.Text(), "New Title");
+}
+
+TEST_F(RenderedText, MissingFileKeepsTheTextOfTheReset)
+{
+    Audio.SetTextTemplate("[%FN,T%][%T,T%]");
+    Read("song.mp3", Frames(3));
+    EXPECT_EQ(Audio.Text(), "[song.mp3][Unknown Title]");
+    EXPECT_EQ(ReadPath(Folder.File("missing.mp3")), -1);
+    // The reset emptied FileName before the refresh, and no further refresh follows.
+    EXPECT_EQ(Audio.Text(), "[][Unknown Title]");
+    EXPECT_EQ(Audio.Info().Title, "[not found: missing.mp3]");
+}
+
+TEST_F(RenderedText, SearchThatFindsNoFrameRefreshesAfterRestoringTheFileValues)
+{
+    Audio.SetTextTemplate("%FN,T% %L,T% %V,T%");
+    EXPECT_EQ(Read("text.mp3", std::string(1000, 'x')), -1);
+    EXPECT_EQ(Audio.Text(), "text.mp3 1000 Unknown");
+}
+
+TEST_F(RenderedText, ChangedTemplateShowsAtTheNextRefresh)
+{
+    Read("tagged.mp3", Frames(3) + TagBlock("Some Title", "Some Artist"));
+    Audio.SetTextTemplate("%GAT,T%");
+    EXPECT_EQ(Audio.TextTemplate(), "%GAT,T%");
+    EXPECT_EQ(Audio.Text(), "");
+    EXPECT_EQ(Audio.RenderText(Audio.TextTemplate()), "Some Artist - Some Title");
+    Audio.SetTitle("Some Title");
+    EXPECT_EQ(Audio.Text(), "Some Artist - Some Title");
+}
+
+TEST_F(RenderedText, ErrorDuringARefreshLeavesTheSetterAndKeepsTheAnalysis)
+{
+    TMacroDefinitions Failing;
+    Failing.AddMacro("A", "Artist", 30, 'L', 'N', "", "Test", TMacroKind::mkData,
+                     TMacroDataProc([](const TMacroData& D) { return D.As<TMPEGAudio>().Info().Artist; }), "");
+    Failing.AddMacro("BOOM", "", 8, 'R', 'N', "", "Test", TMacroKind::mkData,
+                     TMacroDataProc([](const TMacroData& D) {
+                         // Fails once the artist has been changed to "Boom".
+                         const bool Fail = D.As<TMPEGAudio>().Info().Artist == "Boom";
+                         return std::to_string(SecondsToTime(Fail ? 86400 : 0));
+                     }),
+                     "");
+    const TMacroCatalogueOverride Override(Failing);
+
+    Audio.SetTextTemplate("%A,T%%BOOM,T%");
+    Read("song.mp3", Frames(3) + TagBlock("Title", "Artist"));
+    EXPECT_EQ(Audio.Text(), "Artist0.000000");
+
+    try {
+        Audio.SetArtist("Boom");
+        FAIL() << "the refresh did not raise";
+    } catch (const EConvertError& E) {
+        EXPECT_STREQ(E.what(), "Invalid argument to time encode");
+    }
+    EXPECT_EQ(Audio.Text(), "Artist0.000000");
+    EXPECT_EQ(Audio.Info().Artist, "Boom");
+    EXPECT_TRUE(Audio.IsValid());
+    EXPECT_TRUE(Audio.IsTagged());
+    EXPECT_EQ(Audio.Info().FrameLength, 417);
+    EXPECT_EQ(Audio.Info().Title, "Title");
+    EXPECT_EQ(Audio.FirstFramePos(), 0);
+}
+
+} // namespace
