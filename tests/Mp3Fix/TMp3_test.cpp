@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -302,6 +304,30 @@ TEST_F(Mp3Dialog, TwoDialogsWorkIndependently)
     EXPECT_EQ(second->Text(), "c - d.mp3");
     EXPECT_EQ(StoredField(Dir.File("c - d.mp3"), ArtistField), "c ");
     EXPECT_EQ(TReadBack(Dir.File("a - b.mp3")).Audio.Artist(), "Unknown Artist");
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(Mp3Dialog, TagWriteFailureEscapesAndLeavesNameLabelAndDialog)
+{
+    TTreeNode* node = AddFile("a-b.mp3", Frames(10));
+    TMp3* dialog = Open("a-b.mp3");
+    // A file-size limit at the current length makes appending the tag fail after the open.
+    const std::uintmax_t length = fs::file_size(Dir.File("a-b.mp3"));
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = length;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    EXPECT_THROW(dialog->OkBtnClick(), EInOutError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(fs::exists(Dir.File("a-b.mp3")));
+    EXPECT_EQ(fs::file_size(Dir.File("a-b.mp3")), length);
+    EXPECT_EQ(node->Text(), "a-b.mp3");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->OkBtn->isEnabled());
     EXPECT_TRUE(Errors.empty());
 }
 
