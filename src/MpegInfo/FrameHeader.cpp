@@ -29,9 +29,8 @@ const uint16_t BitRateTable[4][4][16] = {
 #undef MPEG2_LAYER1
 #undef NO_ROW
 
-bool DecodeHeader(uint32_t word, TMPEGFileInfo& info)
+bool DecodeSyncedHeader(uint32_t word, TMPEGFileInfo& info)
 {
-    info.Version = 0;
     info.Layer = 0;
     info.Mode = 0;
     info.SampleRate = 0;
@@ -41,8 +40,6 @@ bool DecodeHeader(uint32_t word, TMPEGFileInfo& info)
     info.Original = false;
     info.ErrorProt = false;
     info.Padding = false;
-    if ((word & 0xFFE00000u) != 0xFFE00000u)
-        return false;
 
     // Version bits 00 -> 3 (MPEG 2.5), 01 -> 0 (reserved), 10 -> 2, 11 -> 1.
     static constexpr uint8_t versionOf[4] = {3, 0, 2, 1};

@@ -19,8 +19,30 @@ extern const uint16_t BitRateTable[4][4][16];
 // Decodes `word` into the header fields of `info` (Version, Layer, SampleRate, BitRate,
 // Mode, the four flags, FrameLength and, when the bit rate is known, Duration from
 // FileLength) and returns IsValid(info). A word without the eleven sync bits clears the
-// header fields (Duration excepted) and returns false. Allocates nothing.
+// header fields (Duration excepted) and returns false. Allocates nothing. The test of
+// the sync bits is inline because the frame search runs it at every byte of a file and
+// almost every word fails it.
 bool DecodeHeader(uint32_t word, TMPEGFileInfo& info);
+
+// The part of DecodeHeader after the sync bits have been found set.
+bool DecodeSyncedHeader(uint32_t word, TMPEGFileInfo& info);
+
+inline bool DecodeHeader(uint32_t word, TMPEGFileInfo& info)
+{
+    if ((word & 0xFFE00000u) == 0xFFE00000u)
+        return DecodeSyncedHeader(word, info);
+    info.Version = 0;
+    info.Layer = 0;
+    info.Mode = 0;
+    info.SampleRate = 0;
+    info.BitRate = 0;
+    info.FrameLength = 0;
+    info.Copyright = false;
+    info.Original = false;
+    info.ErrorProt = false;
+    info.Padding = false;
+    return false;
+}
 
 // Frame length in bytes: layer I (12000 x bitRate / sampleRate + padding) x 4; layer II
 // 144000 x bitRate / sampleRate + padding; layer III 144000 (MPEG 1) or 72000 (MPEG 2 and

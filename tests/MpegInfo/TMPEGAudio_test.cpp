@@ -331,16 +331,20 @@ TEST_F(MPEGAudio, BufferedSearchGivesTheByteByByteResults)
 {
     int pumps = 0;
     SetMessagePump([&] { ++pumps; });
-    // Bytes drawn from header bytes, so that candidates, rejected pairs and real pairs are
-    // frequent; the files are long enough to cross the read buffer's boundaries.
-    const uint8_t alphabet[] = {0xFF, 0xFB, 0xF3, 0xE3, 0x90, 0x64, 0x18, 0x04, 0x00, 0x41};
+    // Filler with header words strewn in: lone candidates to reject (some next to the
+    // read buffer's boundaries), sync words that do not decode, and in some rounds a real
+    // pair, anywhere in files of up to 230 KB.
+    const uint32_t words[] = {Word128k, 0xFFE31804, 0xFFF38804, 0xFFFB9064, 0xFFFFFFFF, 0xFFFBF064};
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
     for (int round = 0; round < 40; ++round) {
         std::string bytes(static_cast<std::size_t>(200 + next() * 7), '\0');
         for (char& c : bytes)
-            c = static_cast<char>(alphabet[next() % (round % 2 ? 10 : 4)]);
-        if (round % 3 == 0) { // a real pair somewhere
+            c = static_cast<char>("\x00\x41\x90\x64"[next() % 4]);
+        const std::size_t gap = 50 + next() % 1000;
+        for (std::size_t at = next() % gap; at + 4 < bytes.size(); at += 1 + next() % gap)
+            bytes.replace(at, 4, Frame(words[next() % 6], 4));
+        if (round % 3 == 0) {
             const std::size_t at = next() % (bytes.size() - 900);
             bytes.replace(at, 834, Frames(2));
         }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -112,6 +114,33 @@ TEST_F(TagWriting, ReadOnlyFileGivesTheOpenError)
     EXPECT_EQ(Audio.WriteTag(), EACCES);
     EXPECT_EQ(std::filesystem::file_size(path), 2 * 417u);
     EXPECT_TRUE(Audio.IsValid()) << "ReadData still ran";
+}
+
+TEST_F(TagWriting, WriteFailureAfterOpenIsAnInOutErrorNamingTheFile)
+{
+    const std::string path = Make(Frames(2));
+    auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto filesBefore = openFiles();
+    // A file-size limit at the current length makes the append fail with EFBIG.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = 2 * 417;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        Audio.WriteTag();
+        ADD_FAILURE() << "no error raised";
+    } catch (const EInOutError& error) {
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("write"), std::string::npos) << error.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(std::filesystem::file_size(path), 2 * 417u);
+    EXPECT_EQ(openFiles(), filesBefore) << "the file was closed";
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#include "Dirdelf/Id3Annotation.h"
+
+#include "Dirdelf/NodePath.h"
+#include "Dirdelf/TTreeModel.h"
+#include "Dirdelf/TTreeObserver.h"
+
+#include <QString>
+
+namespace {
+
+// Forgets its node when the node, or a subtree holding it, is removed from the tree.
+class TNodeWatch : private TTreeObserver {
+public:
+    explicit TNodeWatch(TTreeModel& tree) : FTree(tree) { FTree.AddObserver(this); }
+    ~TNodeWatch() override { FTree.RemoveObserver(this); }
+    TNodeWatch(const TNodeWatch&) = delete;
+    TNodeWatch& operator=(const TNodeWatch&) = delete;
+
+    void Watch(TTreeNode* node) { FNode = node; }
+    TTreeNode* Node() const { return FNode; }
+
+private:
+    void NodeRemoving(TTreeNode* removed) override
+    {
+        if (FNode && TTreeModel::IsInSubtree(FNode, removed))
+            FNode = nullptr;
+    }
+
+    TTreeModel& FTree;
+    TTreeNode* FNode = nullptr;
+};
+
+class TUpdateScope {
+public:
+    explicit TUpdateScope(TTreeModel& tree) : FTree(tree) { FTree.BeginUpdate(); }
+    ~TUpdateScope() { FTree.EndUpdate(); }
+    TUpdateScope(const TUpdateScope&) = delete;
+    TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+    TTreeModel& FTree;
+};
+
+} // namespace
+
+bool HasMp3Ending(const std::string& path)
+{
+    // Upper-casing maps characters one by one, so only the path's last few characters can
+    // decide the ending; eight leave room for characters that upper-case into several.
+    std::size_t start = path.size();
+    for (int chars = 0; start > 0 && chars < 8;) {
+        --start;
+        if ((static_cast<unsigned char>(path[start]) & 0xC0) != 0x80)
+            ++chars;
+    }
+    return QString::fromUtf8(path.data() + start, static_cast<qsizetype>(path.size() - start))
+        .toUpper()
+        .endsWith(QLatin1String(".MP3"));
+}
+
+void AnnotateId3Tags(TTreeModel& tree, const TOpenErrorHandler& onOpenError)
+{
+    TMPEGAudio audio;
+    audio.SetOnOpenError(onOpenError);
+    TUpdateScope update(tree);
+    TNodeWatch watch(tree);
+
+    const int count = tree.Count();
+    for (int index = 0; index < count && index < tree.Count(); ++index) {
+        TTreeNode* node = tree.GetNodeFromIndex(index);
+        const std::string path = NodePath(node);
+        if (!HasMp3Ending(path))
+            continue;
+        watch.Watch(node);
+        audio.SetFileName(path);
+        if (!watch.Node() || !audio.IsTagged())
+            continue;
+        tree.SetText(node, std::string(node->Text()) + " (" + audio.Artist() + " / " + audio.Title() + ")");
+    }
+}

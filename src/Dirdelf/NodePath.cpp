@@ -1,0 +1,20 @@
+#include "Dirdelf/NodePath.h"
+
+#include "Dirdelf/TTreeNode.h"
+#include "MpegInfo/TextHelpers.h"
+
+#include <vector>
+
+std::string NodePath(const TTreeNode* node)
+{
+    std::vector<std::string> parts;
+    for (const TTreeNode* n = node; n; n = n->Parent())
+        parts.push_back(TrimControls(n->Text()));
+    std::string path;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        path += *part;
+        if (part + 1 != parts.rend() && (part->empty() || part->back() != '/'))
+            path += '/';
+    }
+    return path;
+}
