@@ -342,22 +342,33 @@ std::string TTreeModel::SaveToString() const
 
 void TTreeModel::SaveToFile(const std::string& fileName) const
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "wb"), &std::fclose);
+    std::FILE* file = std::fopen(fileName.c_str(), "wb");
     if (!file)
         throw std::runtime_error("Cannot create file " + fileName);
     bool failed = false;
+    try {
+        SaveToStream(file, fileName);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    if (std::fclose(file) != 0)
+        failed = true;
+    if (failed)
+        throw std::runtime_error("Cannot write file " + fileName);
+}
+
+void TTreeModel::SaveToStream(std::FILE* stream, const std::string& name) const
+{
+    bool failed = false;
     auto sink = [&](const std::string& chunk) {
-        if (!failed && std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size())
+        if (!failed && std::fwrite(chunk.data(), 1, chunk.size(), stream) != chunk.size())
             failed = true;
     };
     Write(sink);
     // A full disk must not pass for a saved tree.
-    if (std::fflush(file.get()) != 0)
-        failed = true;
-    if (std::fclose(file.release()) != 0)
-        failed = true;
-    if (failed)
-        throw std::runtime_error("Cannot write file " + fileName);
+    if (std::fflush(stream) != 0 || failed)
+        throw std::runtime_error("Cannot write file " + name);
 }
 
 void TTreeModel::BeginUpdate()

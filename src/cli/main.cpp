@@ -1,6 +1,8 @@
 // kvastra-cli: runs Kvastra's code without windows, for scripts, tests and benchmarks.
 #include "Commands.h"
 
+#include "SpinThread/SystemLocale.h"
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -33,6 +35,8 @@ int UsageError(const std::string& message)
 
 int main(int argc, char** argv)
 {
+    // Number and date texts follow the user's locale, read once before any work.
+    LoadSystemLocaleSettings();
     if (argc < 2)
         return UsageError("no command given");
     const std::string command = argv[1];

@@ -1,0 +1,91 @@
+#include "Dirdelf/TreeCommands.h"
+
+#include "Dirdelf/TTreeModel.h"
+
+#include <string>
+
+namespace {
+
+bool IsContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The first `count` characters of UTF-8 text, never splitting a character.
+std::string_view FirstCharacters(std::string_view text, size_t count)
+{
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsContinuationByte(text[i]) && characters++ == count)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
+// The last `count` characters of UTF-8 text (all of it when it is shorter).
+std::string_view LastCharacters(std::string_view text, size_t count)
+{
+    size_t characters = 0;
+    for (size_t i = text.size(); i-- > 0;) {
+        if (!IsContinuationByte(text[i]) && ++characters == count)
+            return text.substr(i);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string_view TrimLabel(std::string_view label)
+{
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!label.empty() && blank(label.front()))
+        label.remove_prefix(1);
+    while (!label.empty() && blank(label.back()))
+        label.remove_suffix(1);
+    return label;
+}
+
+void AlfabetiseraTree(TTreeModel& tree)
+{
+    const int count = tree.Count();
+    for (int index = 0; index < count; ++index) {
+        TTreeNode* node = tree.GetNodeFromIndex(index);
+        std::string_view rest = TrimLabel(node->Text());
+        const size_t blank = rest.find(' ');
+        if (blank != std::string_view::npos)
+            rest.remove_prefix(blank + 1);
+        rest = FirstCharacters(rest, 255);
+        if (rest.starts_with("GB "))
+            rest.remove_prefix(3);
+        if (rest != node->Text())
+            tree.SetText(node, rest);
+    }
+    tree.AlphaSort();
+}
+
+void DeleteMp3Nodes(TTreeModel& tree)
+{
+    for (int index = 0; index < tree.Count();) {
+        TTreeNode* node = tree.GetNodeFromIndex(index);
+        const std::string_view ending = LastCharacters(TrimLabel(node->Text()), 4);
+        bool mp3 = ending.size() == 4;
+        for (size_t i = 0; mp3 && i < 4; ++i) {
+            const char c = ending[i];
+            const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            mp3 = upper == ".MP3"[i];
+        }
+        if (mp3)
+            tree.Delete(node); // the same index now names the node after its subtree
+        else
+            ++index;
+    }
+}
+
+void DeleteSelectedNode(TTreeModel& tree)
+{
+    TTreeNode* selected = tree.Selected();
+    if (!selected)
+        return;
+    tree.Delete(selected);
+    tree.SetSelected(nullptr);
+}
