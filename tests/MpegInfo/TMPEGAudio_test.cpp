@@ -391,6 +391,35 @@ TEST_F(MPEGAudio, FileDateTimeIsTheLocalModificationTime)
     EXPECT_DOUBLE_EQ(Audio.FileDateTime(), 36925 + (4 * 3600 + 5 * 60 + 6) / 86400.0);
     Audio.ResetData();
     EXPECT_EQ(Audio.FileDateTime(), 0);
+
+    // A time before 1980 cannot be packed: -1, which is still a date for IsValid.
+    const struct timespec old[2] = {{86400 * 365, 0}, {86400 * 365, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Folder.File("song.mp3").c_str(), old, 0), 0);
+    ReadFile(Folder.File("song.mp3")); // the reset emptied the name
+    EXPECT_EQ(Audio.Info().FileDate, -1);
+    EXPECT_TRUE(Audio.IsValid());
+    EXPECT_EQ(Audio.FileDateTime(), 0);
+}
+
+TEST_F(MPEGAudio, FilesOf2GiBOrMore)
+{
+    // A sparse file of 2.5 GiB: the record's length saturates, the tag sits at the real end.
+    const std::string path = Folder.File("big.mp3");
+    WriteBytes(path, Frames(2));
+    const auto size = std::uintmax_t{5} << 29;
+    std::filesystem::resize_file(path, size - 128);
+    {
+        std::ofstream(path, std::ios::binary | std::ios::app) << TagBlock("Big", "File");
+    }
+    ASSERT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_EQ(ReadFile(path), 0);
+    EXPECT_EQ(Audio.Info().FileLength, 2147483647);
+    EXPECT_EQ(Audio.Info().Duration, static_cast<uint16_t>(2147483647LL * 8 / 128000));
+    EXPECT_TRUE(Audio.IsTagged());
+    EXPECT_EQ(Audio.Title(), "Big");
+    EXPECT_EQ(Audio.RemoveTag(), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), size - 128);
+    EXPECT_FALSE(Audio.IsTagged());
 }
 
 TEST_F(MPEGAudio, NameTables)
