@@ -1,6 +1,7 @@
 #include "Dirdelf/TDirTreeView.h"
 
 #include <QContextMenuEvent>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -17,6 +18,9 @@ TDirTreeView::TDirTreeView(QWidget* parent)
     // Every row has the same height: the view need not measure a million labels.
     setUniformRowHeights(true);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The size labels are fixed-width texts meant to line the names up: a fixed-pitch font
+    // keeps them lined up.
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
 void TDirTreeView::mousePressEvent(QMouseEvent* event)

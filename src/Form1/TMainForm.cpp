@@ -6,18 +6,24 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Starta här"));
-    setFixedSize(214, 99);
+    // The label above, the button centred below it; the window takes the size they need
+    // in the platform's font.
     Label1 = new QLabel(QStringLiteral("Tjolles *Multitrådade* Kvastra i 32-bittar"), this);
-    Label1->setGeometry(16, 8, 190, 16);
     Button1 = new QPushButton(QStringLiteral("GoForIt"), this);
-    Button1->setGeometry(64, 32, 80, 25);
+    Button1->setMinimumSize(80, 25);
     Button1->setDefault(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 16);
+    layout->addWidget(Label1);
+    layout->addWidget(Button1, 0, Qt::AlignHCenter);
+    setFixedSize(sizeHint().expandedTo(QSize(214, 99)));
     Button1->setFocus();
     connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
 }
