@@ -2,7 +2,11 @@
 
 #include "SpinThread/TStepServer.h"
 
-#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -11,6 +15,22 @@
 #else
 #define KVASTRA_PAUSE() std::this_thread::yield()
 #endif
+
+namespace {
+
+// Sleeps while `word` holds `expected` (or until a wake-up, or spuriously).
+void FutexWait(std::atomic<uint32_t>& word, uint32_t expected)
+{
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>& word)
+{
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+}
+
+} // namespace
 
 THandOff::THandOff(TStepServer& server)
     : FServer(server)
@@ -35,21 +55,21 @@ void THandOff::Synchronize(TStep step, void* context)
         throw TScanCancelled{};
     FServer.StepPublished();
 
-    // The step usually takes well under a microsecond once the server is serving; spin
-    // for that, yield for a while, then sleep on the state word (a modal dialog or a long
-    // command may keep the main thread away for seconds).
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point start;
+    // The step usually takes about a microsecond once the server is serving: spin for
+    // that. Past it, sleep on the state word rather than yield: with other busy processes
+    // on the cores a yield gives a whole time slice away, while a sleeping thread that is
+    // woken gets the processor back at once.
     for (unsigned spins = 0; (state = FState.load(std::memory_order_acquire)) == Pending; ++spins) {
-        if (spins < 256) {
+        if (spins < SpinsBeforeSleep) {
             KVASTRA_PAUSE();
             continue;
         }
-        if (spins == 256)
-            start = Clock::now();
-        else if (spins % 8 == 0 && Clock::now() - start > std::chrono::milliseconds(2))
-            FState.wait(Pending, std::memory_order_acquire);
-        std::this_thread::yield();
+        // Announce the sleep, then look again: the main thread stores the new state before
+        // it looks at FSleeping, so one of the two sees the other.
+        FSleeping.store(true);
+        if (FState.load() == Pending)
+            FutexWait(FState, Pending);
+        FSleeping.store(false);
     }
     if (state == Cancel_)
         throw TScanCancelled{};
@@ -69,13 +89,14 @@ bool THandOff::ServeOnce()
     } catch (...) {
         FError = std::current_exception();
     }
-    FState.store(Done, std::memory_order_release);
-    FState.notify_one();
+    FState.store(Done);
+    if (FSleeping.load())
+        FutexWake(FState);
     return true;
 }
 
 void THandOff::Cancel()
 {
     FState.store(Cancel_);
-    FState.notify_all();
+    FutexWake(FState);
 }

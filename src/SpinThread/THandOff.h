@@ -13,8 +13,9 @@ class TStepServer;
 // Call sequence (S = scan thread, M = main thread):
 //   M  THandOff h(server)            registers with the main thread's server
 //   S  h.Synchronize(fn, ctx)        publishes the step; wakes the server unless it is
-//                                    already serving; spins briefly, then yields, then
-//                                    sleeps on the state word until the step is done
+//                                    already serving; spins briefly (a step takes about a
+//                                    microsecond), then sleeps on the state word (a futex)
+//                                    until the step is done
 //   M  server: fn(ctx)               runs the step (its exception goes back to S)
 //   S  Synchronize returns, or rethrows the step's exception
 //   ...
@@ -26,6 +27,8 @@ class TStepServer;
 class THandOff {
 public:
     using TStep = void (*)(void* context);
+    // About 20 microseconds of spinning before the scan thread sleeps.
+    static constexpr unsigned SpinsBeforeSleep = 600;
     struct TScanCancelled {};
 
     explicit THandOff(TStepServer& server);
@@ -47,6 +50,7 @@ private:
 
     TStepServer& FServer;
     std::atomic<uint32_t> FState{Idle};
+    std::atomic<bool> FSleeping{false}; // the scan thread sleeps, or is about to, on FState
     TStep FStep = nullptr;          // written by the scan thread before Pending
     void* FContext = nullptr;
     std::exception_ptr FError;      // written by the main thread before Done

@@ -72,7 +72,8 @@ void TStepServer::Serve()
             }
             continue;
         }
-        // No step waits: the scan is listing. Spin for its next step, politely.
+        // No step waits: the scan is listing. Spin for its next step a little while; past
+        // that, the event loop sleeps until the next step wakes it.
         if (idleRounds++ % 16 == 0) {
             const auto now = Clock::now();
             if (idleRounds == 1)
@@ -81,13 +82,11 @@ void TStepServer::Serve()
                 || now - start > std::chrono::microseconds(SliceMicroseconds))
                 break;
         }
-        if (idleRounds < 512) {
 #if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
+        _mm_pause();
+#else
+        std::this_thread::yield();
 #endif
-        } else {
-            std::this_thread::yield();
-        }
     }
     FServing.store(false);
     FInServe = false;

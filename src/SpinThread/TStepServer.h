@@ -33,4 +33,5 @@ private:
     std::atomic<bool> FServing{false};
     std::atomic<bool> FWakePosted{false};
     bool FInServe = false;
+
 };
