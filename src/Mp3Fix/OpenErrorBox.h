@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The open-error prompt of MPEG audio reading as a Qt message box: title "Error", the error
+// icon, `message` as given and the buttons Cancel, Retry and Ignore, in that order on every
+// desktop style. Answers 2 (Cancel, also Esc and the close box), 4 (Retry, the default
+// button) or 5 (Ignore). Runs modally on the main thread.
+uint16_t ShowOpenErrorBox(const std::string& message);
+
+// Installs ShowOpenErrorBox as MpegInfo's open-error prompt and QCoreApplication's event
+// processing as its message pump. The program calls it once at start, after the
+// QApplication exists.
+void InstallMpegInfoHooks();
