@@ -39,17 +39,17 @@ void THandOff::Synchronize(TStep step, void* context)
     // for that, yield for a while, then sleep on the state word (a modal dialog or a long
     // command may keep the main thread away for seconds).
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    for (int spins = 0; (state = FState.load(std::memory_order_acquire)) == Pending; ++spins) {
-        if (spins < 4000) {
+    Clock::time_point start;
+    for (unsigned spins = 0; (state = FState.load(std::memory_order_acquire)) == Pending; ++spins) {
+        if (spins < 256) {
             KVASTRA_PAUSE();
             continue;
         }
-        if (Clock::now() - start < std::chrono::milliseconds(2)) {
-            std::this_thread::yield();
-            continue;
-        }
-        FState.wait(Pending, std::memory_order_acquire);
+        if (spins == 256)
+            start = Clock::now();
+        else if (spins % 8 == 0 && Clock::now() - start > std::chrono::milliseconds(2))
+            FState.wait(Pending, std::memory_order_acquire);
+        std::this_thread::yield();
     }
     if (state == Cancel_)
         throw TScanCancelled{};

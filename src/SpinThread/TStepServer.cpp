@@ -51,28 +51,43 @@ void TStepServer::Serve()
         return;
     FInServe = true;
     FServing.store(true);
+    // The clock is read every few rounds only: on these machines a reading costs as much
+    // as a step's bookkeeping.
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto lastStep = start;
-    for (;;) {
+    unsigned rounds = 0;
+    unsigned idleRounds = 0;
+    for (;; ++rounds) {
         bool served = false;
         // By index: a step may add or remove scans (it never does today, but cheaply safe).
         for (size_t i = 0; i < FHandOffs.size(); ++i)
             served |= FHandOffs[i]->ServeOnce();
-        const auto now = Clock::now();
         if (served) {
-            lastStep = now;
-        } else {
-            if (now - lastStep > std::chrono::microseconds(IdleSpinMicroseconds))
+            idleRounds = 0;
+            if (rounds % 32 == 0) {
+                lastStep = Clock::now();
+                if (lastStep - start > std::chrono::microseconds(SliceMicroseconds))
+                    break;
+            }
+            continue;
+        }
+        // No step waits: the scan is listing. Spin for its next step, politely.
+        if (idleRounds++ % 16 == 0) {
+            const auto now = Clock::now();
+            if (idleRounds == 1)
+                lastStep = now;
+            if (now - lastStep > std::chrono::microseconds(IdleSpinMicroseconds)
+                || now - start > std::chrono::microseconds(SliceMicroseconds))
                 break;
+        }
+        if (idleRounds < 512) {
 #if defined(__x86_64__) || defined(__i386__)
             _mm_pause();
-#else
-            std::this_thread::yield();
 #endif
+        } else {
+            std::this_thread::yield();
         }
-        if (now - start > std::chrono::microseconds(SliceMicroseconds))
-            break;
     }
     FServing.store(false);
     FInServe = false;

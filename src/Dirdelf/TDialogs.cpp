@@ -1,0 +1,73 @@
+#include "Dirdelf/TDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+TDialogs::TErrorBox& ErrorBox()
+{
+    static TDialogs::TErrorBox box;
+    return box;
+}
+
+TDialogs::TFolderChooser& FolderChooser()
+{
+    static TDialogs::TFolderChooser chooser;
+    return chooser;
+}
+
+TDialogs::TSaveChooser& SaveChooser()
+{
+    static TDialogs::TSaveChooser chooser;
+    return chooser;
+}
+
+} // namespace
+
+void TDialogs::ShowError(QWidget* parent, const QString& message)
+{
+    if (ErrorBox()) {
+        ErrorBox()(parent, message);
+        return;
+    }
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
+}
+
+QString TDialogs::ChooseFolder(QWidget* owner, const QString& title, const QString& initial)
+{
+    if (FolderChooser())
+        return FolderChooser()(owner, title, initial);
+    // Only folders can be confirmed; the chooser starts in `initial` when it names one.
+    return QFileDialog::getExistingDirectory(owner, title, initial, QFileDialog::ShowDirsOnly);
+}
+
+QString TDialogs::ChooseSaveFile(QWidget* owner)
+{
+    if (SaveChooser())
+        return SaveChooser()(owner);
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("TXT"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TDialogs::SetErrorBox(TErrorBox box)
+{
+    ErrorBox() = std::move(box);
+}
+
+void TDialogs::SetFolderChooser(TFolderChooser chooser)
+{
+    FolderChooser() = std::move(chooser);
+}
+
+void TDialogs::SetSaveChooser(TSaveChooser chooser)
+{
+    SaveChooser() = std::move(chooser);
+}

@@ -1,0 +1,93 @@
+#include "Dirdelf/TDirForm.h"
+
+#include "Dirdelf/TDirTreeView.h"
+#include "Dirdelf/TTreeItemModel.h"
+#include "Dirdelf/TTreeModel.h"
+#include "SpinThread/TSpinThread.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+TDirForm::TDirForm(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , FTree(std::make_unique<TTreeModel>())
+{
+    setWindowTitle(QStringLiteral("Kvastra"));
+    resize(285, 336);
+    // Only the starting window ends the program when closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    TreeView = new TDirTreeView(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(TreeView);
+    FItemModel = new TTreeItemModel(*FTree, this);
+    TreeView->setModel(FItemModel);
+
+    PopupMenu1 = new QMenu(this);
+    Xpand = PopupMenu1->addAction(QStringLiteral("Expandera ALLT"), this, &TDirForm::XpandClick);
+    SaveTxt = PopupMenu1->addAction(QStringLiteral("Spara som TEXT"), this, &TDirForm::SaveTxtClick);
+    Alfabetisera1 = PopupMenu1->addAction(QStringLiteral("Alfabetisera"), this, &TDirForm::Alfabetisera1Click);
+    mp31 = PopupMenu1->addAction(QStringLiteral("- *.mp3"), this, &TDirForm::mp31Click);
+    dennanod1 = PopupMenu1->addAction(QStringLiteral("- denna nod"), this, &TDirForm::dennanod1Click);
+    N1 = PopupMenu1->addSeparator();
+    spinID3tag = PopupMenu1->addAction(QStringLiteral("+ ID3 tag"));
+    MP3fix = PopupMenu1->addAction(QStringLiteral("Justera MP3-namn"));
+    TreeView->SetPopupMenu(PopupMenu1);
+
+    connect(FItemModel, &TTreeItemModel::ExpandAllRequested, TreeView, &QTreeView::expandAll);
+    connect(FItemModel, &TTreeItemModel::UpdatesSuspended, TreeView,
+            [this] { TreeView->setUpdatesEnabled(false); });
+    connect(FItemModel, &TTreeItemModel::UpdatesResumed, TreeView,
+            [this] { TreeView->setUpdatesEnabled(true); });
+    connect(FItemModel, &TTreeItemModel::TreeSelectionChanged, this, &TDirForm::SelectionFromTree);
+    connect(TreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TDirForm::SelectionFromView);
+}
+
+TDirForm::~TDirForm()
+{
+    // The scan's steps touch the tree and, through the item model, the view: stop it
+    // while all of them still exist.
+    FScanThread.reset();
+}
+
+void TDirForm::StartScan(const std::string& path)
+{
+    setWindowTitle(QStringLiteral("Kör"));
+    FScanThread = std::make_unique<TSpinThread>(path, *FTree);
+    connect(FScanThread.get(), &QThread::finished, this, &TDirForm::ScanFinished, Qt::QueuedConnection);
+    FScanThread->start();
+}
+
+void TDirForm::ScanFinished()
+{
+    setWindowTitle(QStringLiteral("Färdigt"));
+}
+
+void TDirForm::SelectionFromView()
+{
+    if (FSyncingSelection)
+        return;
+    const QModelIndexList selected = TreeView->selectionModel()->selectedIndexes();
+    FSyncingSelection = true;
+    FTree->SetSelected(selected.isEmpty() ? nullptr : TTreeItemModel::NodeOf(selected.constFirst()));
+    FSyncingSelection = false;
+}
+
+void TDirForm::SelectionFromTree()
+{
+    if (FSyncingSelection)
+        return;
+    FSyncingSelection = true;
+    if (TTreeNode* node = FTree->Selected()) {
+        const QModelIndex index = FItemModel->IndexOf(node);
+        TreeView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    } else {
+        TreeView->selectionModel()->clearSelection();
+        TreeView->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    }
+    FSyncingSelection = false;
+}

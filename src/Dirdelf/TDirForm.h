@@ -1,0 +1,59 @@
+#pragma once
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
+class TDirTreeView;
+class TSpinThread;
+class TTreeItemModel;
+class TTreeModel;
+
+// The tree window: the tree of one chosen folder, filled by the window's scan thread,
+// with the tree commands in a popup menu. Caption "Kvastra" until StartScan, "Kör" while
+// the scan runs, "Färdigt" after it. Closing the window only hides it; its scan goes on.
+// Destroying it stops a running scan first, so no step of it touches the window after.
+class TDirForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDirForm(QWidget* parent = nullptr);
+    ~TDirForm() override;
+
+    // Starts the window's one scan of `path` (absolute, ending in "/").
+    void StartScan(const std::string& path);
+    TTreeModel& Tree() { return *FTree; }
+    TTreeItemModel& ItemModel() { return *FItemModel; }
+
+    // Menu handlers (the commands themselves live in TreeCommands and TTreeModel).
+    void XpandClick();
+    void SaveTxtClick();
+    void Alfabetisera1Click();
+    void mp31Click();
+    void dennanod1Click();
+
+    // Components, in the order of the window's layout.
+    TDirTreeView* TreeView = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Xpand = nullptr;
+    QAction* SaveTxt = nullptr;
+    QAction* Alfabetisera1 = nullptr;
+    QAction* mp31 = nullptr;
+    QAction* dennanod1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* spinID3tag = nullptr; // wired by the MP3 commands
+    QAction* MP3fix = nullptr;     // wired by the MP3 commands
+
+public slots:
+    void ScanFinished();
+
+private:
+    void SelectionFromView();
+    void SelectionFromTree();
+
+    std::unique_ptr<TTreeModel> FTree;
+    TTreeItemModel* FItemModel = nullptr;
+    std::unique_ptr<TSpinThread> FScanThread;
+    bool FSyncingSelection = false;
+};

@@ -1,0 +1,214 @@
+#include "ScanFixture.h"
+#include "WindowFixture.h"
+
+#include "Dirdelf/TDirTreeView.h"
+#include "Dirdelf/TTreeItemModel.h"
+#include "Dirdelf/TTreeModel.h"
+#include "MpegInfo/LocaleSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DirFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetLocaleSettings(TLocaleSettings{}); }
+    fs::path Root() const { return fs::path(dir.path().toStdString()); }
+    std::string RootPath() const { return dir.path().toStdString() + "/"; }
+    QTemporaryDir dir;
+    TDialogAnswers answers;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A music folder: Album { a.mp3 5 MB, b.mp3 3 MB, cover.jpg 1 MB }, c.MP3 4.3 MB,
+// notes.txt 0 bytes.
+void MakeMusic(const fs::path& root)
+{
+    MakeFile(root / "Album/a.mp3", 5242880);
+    MakeFile(root / "Album/b.mp3", 3145728);
+    MakeFile(root / "Album/cover.jpg", 1048576);
+    MakeFile(root / "c.MP3", 4508877);
+    MakeFile(root / "notes.txt", 0);
+}
+
+} // namespace
+
+TEST_F(DirFormTest, MenuHasItsEightItemsInOrder)
+{
+    TDirForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Kvastra"));
+    QStringList captions;
+    for (QAction* action : form.PopupMenu1->actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(captions, (QStringList{"Expandera ALLT", "Spara som TEXT", "Alfabetisera", "- *.mp3",
+                                     "- denna nod", "-", "+ ID3 tag", "Justera MP3-namn"}));
+    for (QAction* action : form.PopupMenu1->actions())
+        EXPECT_TRUE(action->isEnabled());
+    // The commands work on an empty tree.
+    for (QAction* action : {form.Xpand, form.Alfabetisera1, form.mp31, form.dennanod1})
+        action->trigger();
+    EXPECT_EQ(form.Tree().Count(), 0);
+}
+
+TEST_F(DirFormTest, ScanFillsTheWindowAndTheCaptionFollows)
+{
+    MakeMusic(Root());
+    TDirForm form;
+    QAbstractItemModelTester tester(&form.ItemModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    form.show();
+    form.StartScan(RootPath());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Kör"));
+    form.TreeView->expandAll(); // the view fetches while the scan adds
+    ASSERT_TRUE(WaitFinished(form));
+    EXPECT_EQ(TreeLines(form.Tree()),
+              (std::vector<std::string>{"   13.3  " + RootPath(), "\t    9.0  Album", "\t\t    5.0  a.mp3",
+                                        "\t\t    3.0  b.mp3", "\t\t    1.0  cover.jpg", "\t    4.3  c.MP3",
+                                        "\t    0.0  notes.txt"}));
+    EXPECT_EQ(form.ItemModel().rowCount(form.ItemModel().index(0, 0)), 3);
+}
+
+TEST_F(DirFormTest, RightClickDoesNotSelect)
+{
+    TDirForm form;
+    form.Tree().AddChild(form.Tree().Add("root"), "child");
+    form.show();
+    const QRect rect = form.TreeView->visualRect(form.ItemModel().index(0, 0));
+    QTest::mouseClick(form.TreeView->viewport(), Qt::RightButton, {}, rect.center());
+    EXPECT_EQ(form.Tree().Selected(), nullptr);
+    QTest::mouseClick(form.TreeView->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(form.Tree().Selected(), form.Tree().GetFirstNode());
+}
+
+TEST_F(DirFormTest, TwoWindowsScanTwoFoldersAtOnce)
+{
+    QTemporaryDir other;
+    for (int i = 0; i < 200; ++i) {
+        MakeFile(Root() / ("d" + std::to_string(i % 5)) / ("first" + std::to_string(i)), 1000);
+        MakeFile(fs::path(other.path().toStdString()) / ("second" + std::to_string(i)), 1000);
+    }
+    TDirForm a, b;
+    a.StartScan(RootPath());
+    b.StartScan(other.path().toStdString() + "/");
+    ASSERT_TRUE(WaitFinished(a));
+    ASSERT_TRUE(WaitFinished(b));
+    EXPECT_EQ(a.Tree().Count(), 206);
+    EXPECT_EQ(b.Tree().Count(), 201);
+    for (const std::string& line : TreeLines(b.Tree()))
+        EXPECT_EQ(line.find("first"), std::string::npos);
+}
+
+// The folder being filled is deleted from the window while the scan fills it.
+TEST_F(DirFormTest, DeletingTheFolderBeingFilled)
+{
+    for (int i = 0; i < 50; ++i)
+        MakeFile(Root() / "busy" / ("f" + std::to_string(i)), 1048576);
+    MakeFile(Root() / "other/x", 1048576);
+    TDirForm form;
+    QAbstractItemModelTester tester(&form.ItemModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    form.show();
+    bool deleted = false;
+    QObject::connect(&form.ItemModel(), &QAbstractItemModel::dataChanged, &form, [&](const QModelIndex& index) {
+        // The first child of "busy" was added: select "busy" and run "- denna nod".
+        TTreeNode* node = TTreeItemModel::NodeOf(index);
+        if (deleted || !node || node->Text() != "busy" || !node->HasChildren())
+            return;
+        deleted = true;
+        form.Tree().SetSelected(node);
+        form.dennanod1->trigger();
+    });
+    form.StartScan(RootPath());
+    form.TreeView->expand(form.ItemModel().index(0, 0));
+    ASSERT_TRUE(WaitFinished(form));
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(TreeLines(form.Tree()), (std::vector<std::string>{"   51.0  " + RootPath(), "\t    1.0  other",
+                                                                "\t\t    1.0  x"}));
+    EXPECT_EQ(form.Tree().Selected(), nullptr);
+}
+
+TEST_F(DirFormTest, EachCommandFromThePopupMenu)
+{
+    MakeMusic(Root());
+    TDirForm form;
+    QAbstractItemModelTester tester(&form.ItemModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    form.show();
+    form.StartScan(RootPath());
+    ASSERT_TRUE(WaitFinished(form));
+
+    form.Xpand->trigger();
+    EXPECT_TRUE(form.TreeView->isExpanded(form.ItemModel().IndexOf(form.Tree().GetNodeFromIndex(1))));
+
+    // Saved with one branch collapsed: collapsed branches are written too.
+    form.TreeView->collapse(form.ItemModel().IndexOf(form.Tree().GetNodeFromIndex(1)));
+    answers.SaveFile = dir.filePath("tree.TXT");
+    form.SaveTxt->trigger();
+    EXPECT_EQ(ReadAll(answers.SaveFile.toStdString()),
+              "   13.3  " + RootPath() + "\r\n\t    9.0  Album\r\n\t\t    5.0  a.mp3\r\n\t\t    3.0  b.mp3\r\n"
+              "\t\t    1.0  cover.jpg\r\n\t    4.3  c.MP3\r\n\t    0.0  notes.txt\r\n");
+
+    form.Alfabetisera1->trigger();
+    EXPECT_EQ(TreeLines(form.Tree()),
+              (std::vector<std::string>{" " + RootPath(), "\t Album", "\t\t a.mp3", "\t\t b.mp3",
+                                        "\t\t cover.jpg", "\t c.MP3", "\t notes.txt"}));
+
+    form.mp31->trigger();
+    EXPECT_EQ(TreeLines(form.Tree()), (std::vector<std::string>{" " + RootPath(), "\t Album",
+                                                                "\t\t cover.jpg", "\t notes.txt"}));
+
+    form.TreeView->setCurrentIndex(form.ItemModel().IndexOf(form.Tree().GetNodeFromIndex(1)));
+    ASSERT_EQ(form.Tree().Selected(), form.Tree().GetNodeFromIndex(1));
+    form.dennanod1->trigger();
+    EXPECT_EQ(TreeLines(form.Tree()), (std::vector<std::string>{" " + RootPath(), "\t notes.txt"}));
+    EXPECT_EQ(form.Tree().Selected(), nullptr);
+    EXPECT_FALSE(form.TreeView->selectionModel()->hasSelection());
+    EXPECT_TRUE(answers.Errors.isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is restored";
+}
+
+// An error that escapes a command is shown once in the error box; the program goes on.
+TEST_F(DirFormTest, SaveFailureShowsTheErrorBoxOnce)
+{
+    TDirForm form;
+    form.Tree().Add("root");
+    answers.SaveFile = dir.filePath("missing/tree.TXT");
+    // Through the event loop, as a menu click would arrive.
+    QMetaObject::invokeMethod(form.SaveTxt, &QAction::trigger, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.Errors, QStringList{"Cannot create file " + answers.SaveFile});
+    EXPECT_EQ(form.Tree().Count(), 1);
+    EXPECT_FALSE(fs::exists(answers.SaveFile.toStdString()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    answers.SaveFile.clear(); // cancelled: nothing happens
+    form.SaveTxt->trigger();
+    EXPECT_EQ(answers.Errors.size(), 1);
+}
+
+TEST_F(DirFormTest, ClosingHidesTheWindowAndTheScanGoesOn)
+{
+    MakeMusic(Root());
+    TDirForm form;
+    form.show();
+    form.StartScan(RootPath());
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_TRUE(WaitFinished(form));
+    EXPECT_EQ(form.Tree().Count(), 7);
+}

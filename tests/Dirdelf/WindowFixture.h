@@ -1,0 +1,38 @@
+#pragma once
+// Helpers for the window tests: dialogs answered by the test, waiting for captions.
+#include "Dirdelf/TDialogs.h"
+#include "Dirdelf/TDirForm.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
+// Installs answers for the program's dialogs for the life of the object and records the
+// error boxes shown.
+struct TDialogAnswers {
+    QStringList Errors;
+    QString Folder;
+    QString SaveFile;
+    TDialogAnswers()
+    {
+        TDialogs::SetErrorBox([this](QWidget*, const QString& message) { Errors << message; });
+        TDialogs::SetFolderChooser([this](QWidget*, const QString&, const QString&) { return Folder; });
+        TDialogs::SetSaveChooser([this](QWidget*) { return SaveFile; });
+    }
+    ~TDialogAnswers()
+    {
+        TDialogs::SetErrorBox({});
+        TDialogs::SetFolderChooser({});
+        TDialogs::SetSaveChooser({});
+    }
+};
+
+// Runs the event loop until the window shows "Färdigt" (or a minute has passed).
+inline bool WaitFinished(TDirForm& form, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (form.windowTitle() != QStringLiteral("Färdigt") && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return form.windowTitle() == QStringLiteral("Färdigt");
+}
