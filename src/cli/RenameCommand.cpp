@@ -6,7 +6,6 @@
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TMPEGAudio.h"
 
-#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -72,9 +71,8 @@ int RunRename(const CliArgs& args)
         return 1;
     }
     std::cout << result.Rename.NewPath << std::endl;
-    if (result.TagResult != 0) {
-        const std::string reason = result.TagResult == -1 ? "no such file" : std::strerror(result.TagResult);
-        std::cerr << "kvastra-cli: could not write the tag to '" << path << "': " << reason << "\n";
+    if (const std::string failure = TagWriteFailure(result, path); !failure.empty()) {
+        std::cerr << "kvastra-cli: " << failure << "\n";
         return 1;
     }
     return 0;
