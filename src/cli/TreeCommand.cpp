@@ -3,6 +3,7 @@
 // order given and writes the tree as text.
 #include "Commands.h"
 
+#include "Dirdelf/Id3Annotation.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 #include "MpegInfo/FileSystem.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum class TTreeStep { Alphabetize, DropMp3 };
+enum class TTreeStep { Alphabetize, DropMp3, Id3 };
 
 // The folder as the folder chooser hands it to a scan: absolute, links not resolved,
 // ending in "/".
@@ -46,7 +47,7 @@ int RunTree(const CliArgs& args)
         } else if (arg == "--drop-mp3") {
             steps.push_back(TTreeStep::DropMp3);
         } else if (arg == "--id3") {
-            return UsageError("tree: --id3 is not available yet");
+            steps.push_back(TTreeStep::Id3);
         } else if (arg == "-o") {
             if (i + 1 >= args.size())
                 return UsageError("tree: -o needs a file name");
@@ -93,6 +94,14 @@ int RunTree(const CliArgs& args)
             break;
         case TTreeStep::DropMp3:
             DeleteMp3Nodes(tree);
+            break;
+        case TTreeStep::Id3:
+            // No one to ask: a path that names no readable MP3 file is reported and skipped.
+            AnnotateId3Tags(tree, [](const TMPEGFileInfo& info) -> uint16_t {
+                std::cerr << "kvastra-cli: tree: cannot read MPEG audio from '" << info.FileName
+                          << "' (ignored)\n";
+                return 5;
+            });
             break;
         }
     }
