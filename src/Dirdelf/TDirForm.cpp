@@ -33,8 +33,8 @@ TDirForm::TDirForm(QWidget* parent)
     mp31 = PopupMenu1->addAction(QStringLiteral("- *.mp3"), this, &TDirForm::mp31Click);
     dennanod1 = PopupMenu1->addAction(QStringLiteral("- denna nod"), this, &TDirForm::dennanod1Click);
     N1 = PopupMenu1->addSeparator();
-    spinID3tag = PopupMenu1->addAction(QStringLiteral("+ ID3 tag"));
-    MP3fix = PopupMenu1->addAction(QStringLiteral("Justera MP3-namn"));
+    spinID3tag = PopupMenu1->addAction(QStringLiteral("+ ID3 tag"), this, &TDirForm::spinID3tagClick);
+    MP3fix = PopupMenu1->addAction(QStringLiteral("Justera MP3-namn"), this, &TDirForm::MP3fixClick);
     TreeView->SetPopupMenu(PopupMenu1);
 
     connect(FItemModel, &TTreeItemModel::ExpandAllRequested, TreeView, &QTreeView::expandAll);
@@ -52,6 +52,9 @@ TDirForm::~TDirForm()
     // The scan's steps touch the tree and, through the item model, the view: stop it
     // while all of them still exist.
     FScanThread.reset();
+    // The item model, the view and the rename dialogs refer to the tree, which goes with
+    // this object's members: let them go first, before QWidget's destructor would.
+    qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
 }
 
 void TDirForm::StartScan(const std::string& path)

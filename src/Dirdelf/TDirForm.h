@@ -32,6 +32,8 @@ public:
     void Alfabetisera1Click();
     void mp31Click();
     void dennanod1Click();
+    void spinID3tagClick();
+    void MP3fixClick();
 
     // Components, in the order of the window's layout.
     TDirTreeView* TreeView = nullptr;
@@ -42,8 +44,8 @@ public:
     QAction* mp31 = nullptr;
     QAction* dennanod1 = nullptr;
     QAction* N1 = nullptr;
-    QAction* spinID3tag = nullptr; // wired by the MP3 commands
-    QAction* MP3fix = nullptr;     // wired by the MP3 commands
+    QAction* spinID3tag = nullptr;
+    QAction* MP3fix = nullptr;
 
 public slots:
     void ScanFinished();

@@ -1,6 +1,7 @@
 // Kvastra: shows how disk space is spread over a folder tree.
 #include "Dirdelf/TApplication.h"
 #include "Form1/TMainForm.h"
+#include "Mp3Fix/OpenErrorBox.h"
 #include "MpegInfo/MacroCatalogue.h"
 #include "SpinThread/SystemLocale.h"
 
@@ -10,8 +11,9 @@ int main(int argc, char** argv)
     LoadSystemLocaleSettings();
     // The macro catalogue is built before any window exists.
     MacroDefinitions();
-    // MpegInfo's hooks (the open-error prompt and the message pump) are installed here,
-    // by the MP3 commands' start-up, before any window exists.
+    // MpegInfo asks the user about files it cannot read, and keeps the windows alive
+    // during long reads, through these hooks.
+    InstallMpegInfoHooks();
 
     TMainForm mainForm;
     mainForm.show();

@@ -18,3 +18,8 @@ struct TApplyResult {
 
 TApplyResult ApplyNewName(TMPEGAudio& audio, const std::string& fullPath, const std::string& artist,
                           const std::string& title, const std::string& newName);
+
+// What to tell the user when the tag could not be written because the file could not be
+// opened for writing (read-only, say), naming the file; empty text otherwise. A path that
+// names no regular file (a folder node) gets no tag by design and no message.
+std::string TagWriteFailure(const TApplyResult& result, const std::string& fullPath);

@@ -204,6 +204,9 @@ void TMp3::OkBtnClick()
     TTreeNode* node = FTree.Selected();
     if (node && TrimControls(node->Text()) == FOldName)
         FTree.SetText(node, NewFname->text().toStdString());
+    // The file has its new name; say so when its tag could not be written.
+    if (const std::string failure = TagWriteFailure(result, FFullFname); !failure.empty())
+        ShowError(FromUtf8(failure));
     close();
 }
 

@@ -1,6 +1,7 @@
 #include "MpegInfo/MacroCatalogue.h"
 
 #include "MpegInfo/DateTimeFormat.h"
+#include "MpegInfo/FileSystem.h"
 #include "MpegInfo/LocaleSettings.h"
 #include "MpegInfo/NumberFormat.h"
 #include "MpegInfo/TMPEGAudio.h"
@@ -14,28 +15,16 @@ namespace {
 
 using TAudioRule = std::string (*)(const TMPEGAudio& Audio);
 
-std::string FilePart(std::string_view Path)
-{
-    const std::size_t Slash = Path.rfind('/');
-    return std::string(Slash == std::string_view::npos ? Path : Path.substr(Slash + 1));
-}
-
-std::string FolderPart(std::string_view Path)
-{
-    const std::size_t Slash = Path.rfind('/');
-    return std::string(Slash == std::string_view::npos ? std::string_view() : Path.substr(0, Slash + 1));
-}
-
 std::string ExtractedArtist(const TMPEGAudio& Audio)
 {
-    const std::string Name = FilePart(Audio.FileName());
+    const std::string Name = ExtractFileName(Audio.FileName());
     const std::size_t Sep = Name.find(ArtistTitleSeparator);
     return Sep == std::string::npos ? std::string() : Strip(Name.substr(0, Sep));
 }
 
 std::string ExtractedTitle(const TMPEGAudio& Audio)
 {
-    const std::string Name = FilePart(Audio.FileName());
+    const std::string Name = ExtractFileName(Audio.FileName());
     const std::size_t Sep = Name.find(ArtistTitleSeparator);
     if (Sep == std::string::npos)
         return {};
@@ -85,13 +74,13 @@ void AddAudioMacros(TMacroDefinitions& D)
     };
     // clang-format off
     Add("FN", "FileName", 40, 'L', "Mpeg audio file name",
-        [](const TMPEGAudio& A) { return FilePart(A.FileName()); });
+        [](const TMPEGAudio& A) { return ExtractFileName(A.FileName()); });
     Add("FNS", "FileNameShort", 40, 'L', "Mpeg audio file name short (8+3)",
-        [](const TMPEGAudio& A) { return FilePart(A.ShortFileName()); });
+        [](const TMPEGAudio& A) { return ExtractFileName(A.ShortFileName()); });
     Add("FP", "FilePath", 40, 'L', "MPEG audio file path (without file name)",
-        [](const TMPEGAudio& A) { return FolderPart(A.FileName()); });
+        [](const TMPEGAudio& A) { return ExtractFilePath(A.FileName()); });
     Add("VL", "VolumeLabel", 11, 'L', "Volume label",
-        [](const TMPEGAudio& A) { return FilePart(A.Info().VolumeLabel); });
+        [](const TMPEGAudio& A) { return ExtractFileName(A.Info().VolumeLabel); });
     Add("T", "Title", 30, 'L', "Title",
         [](const TMPEGAudio& A) { return A.Title(); });
     Add("ET", "ExtractedTitle", 30, 'L', "Title extracted from file name", ExtractedTitle);

@@ -27,7 +27,7 @@ struct TMPEGFileInfo {
     bool ErrorProt = false;  // header bit 16 as stored (true: no CRC follows the header)
     bool Padding = false;    // header bit 9
     uint16_t FrameLength = 0; // bytes (low 16 bits)
-    std::string FileName;    // 255: the full path
+    std::string FileName;    // the full path (see InfoCapacity::FileName)
     int32_t FileDate = 0;    // packed DOS date and time (local); 0 none, -1 unreadable
     std::string VolumeLabel; // 20
 };
@@ -40,6 +40,8 @@ constexpr int Artist = 30;
 constexpr int Album = 30;
 constexpr int Year = 4;
 constexpr int Comment = 30;
-constexpr int FileName = 255;
+// A full path on Linux may be up to PATH_MAX (4096) bytes; a shorter cut would leave a
+// path that names another file, and a tag could then be written to the wrong file.
+constexpr int FileName = 4095;
 constexpr int VolumeLabel = 20;
 } // namespace InfoCapacity

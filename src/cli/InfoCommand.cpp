@@ -1,5 +1,5 @@
 // kvastra-cli info: analyses MPEG audio files, one output line per file.
-#include "Commands.h"
+#include "CliOptions.h"
 #include "InfoJson.h"
 #include "InfoTemplate.h"
 
@@ -10,26 +10,13 @@
 
 int RunInfo(const CliArgs& args)
 {
-    bool json = false;
-    std::optional<std::string> textTemplate;
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--json") {
-            json = true;
-        } else if (arg == "--template") {
-            if (i + 1 >= args.size())
-                return UsageError("info: --template needs a text");
-            textTemplate = args[++i];
-        } else if (arg == "--") {
-            files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-            break;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("info: unknown option '" + arg + "'");
-        } else {
-            files.push_back(arg);
-        }
-    }
+    const std::optional<TCliOptions> options =
+        ParseCliOptions("info", args, {{"--json"}, {"--template", true}});
+    if (!options)
+        return 2;
+    const bool json = options->Has("--json");
+    const std::optional<std::string> textTemplate = options->Value("--template");
+    const std::vector<std::string>& files = options->Operands;
     if (json && textTemplate)
         return UsageError("info: give either --json or --template, not both");
     if (files.empty())

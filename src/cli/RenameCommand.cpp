@@ -1,40 +1,24 @@
 // kvastra-cli rename: what the MP3 rename dialog does for one file.
-#include "Commands.h"
+#include "CliOptions.h"
 
 #include "Mp3Fix/RenameOperation.h"
 #include "Mp3Fix/RenameRules.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TMPEGAudio.h"
 
-#include <cstring>
 #include <iostream>
 #include <optional>
 
 int RunRename(const CliArgs& args)
 {
-    std::optional<std::string> newName;
-    bool split = false;
-    bool dryRun = false;
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--name") {
-            if (i + 1 >= args.size())
-                return UsageError("rename: --name needs a text");
-            newName = args[++i];
-        } else if (arg == "--split") {
-            split = true;
-        } else if (arg == "--dry-run") {
-            dryRun = true;
-        } else if (arg == "--") {
-            files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-            break;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("rename: unknown option '" + arg + "'");
-        } else {
-            files.push_back(arg);
-        }
-    }
+    const std::optional<TCliOptions> options =
+        ParseCliOptions("rename", args, {{"--name", true}, {"--split"}, {"--dry-run"}});
+    if (!options)
+        return 2;
+    const std::optional<std::string> newName = options->Value("--name");
+    const bool split = options->Has("--split");
+    const bool dryRun = options->Has("--dry-run");
+    const std::vector<std::string>& files = options->Operands;
     if (files.size() != 1)
         return UsageError("rename: give exactly one file");
     const std::string& path = files.front();
@@ -72,9 +56,8 @@ int RunRename(const CliArgs& args)
         return 1;
     }
     std::cout << result.Rename.NewPath << std::endl;
-    if (result.TagResult != 0) {
-        const std::string reason = result.TagResult == -1 ? "no such file" : std::strerror(result.TagResult);
-        std::cerr << "kvastra-cli: could not write the tag to '" << path << "': " << reason << "\n";
+    if (const std::string failure = TagWriteFailure(result, path); !failure.empty()) {
+        std::cerr << "kvastra-cli: " << failure << "\n";
         return 1;
     }
     return 0;

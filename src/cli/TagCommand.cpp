@@ -1,5 +1,5 @@
 // kvastra-cli tag: writes or removes the ID3v1 tag of one file.
-#include "Commands.h"
+#include "CliOptions.h"
 #include "InfoJson.h"
 
 #include "MpegInfo/TMPEGAudio.h"
@@ -10,26 +10,14 @@
 
 int RunTag(const CliArgs& args)
 {
-    std::optional<std::string> artist, title;
-    bool remove = false;
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--artist" || arg == "--title") {
-            if (i + 1 >= args.size())
-                return UsageError("tag: " + arg + " needs a text");
-            (arg == "--artist" ? artist : title) = args[++i];
-        } else if (arg == "--remove") {
-            remove = true;
-        } else if (arg == "--") {
-            files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-            break;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("tag: unknown option '" + arg + "'");
-        } else {
-            files.push_back(arg);
-        }
-    }
+    const std::optional<TCliOptions> options =
+        ParseCliOptions("tag", args, {{"--artist", true}, {"--title", true}, {"--remove"}});
+    if (!options)
+        return 2;
+    const std::optional<std::string> artist = options->Value("--artist");
+    const std::optional<std::string> title = options->Value("--title");
+    const bool remove = options->Has("--remove");
+    const std::vector<std::string>& files = options->Operands;
     if (files.size() != 1)
         return UsageError("tag: give exactly one file");
     if (remove && (artist || title))

@@ -1,8 +1,9 @@
 // kvastra-cli tree: scans a folder with the scan thread and the tree model of the tree
 // window (the same hand-offs to this, the main thread), applies the tree commands in the
 // order given and writes the tree as text.
-#include "Commands.h"
+#include "CliOptions.h"
 
+#include "Dirdelf/Id3Annotation.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 #include "MpegInfo/FileSystem.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-enum class TTreeStep { Alphabetize, DropMp3 };
-
 // The folder as the folder chooser hands it to a scan: absolute, links not resolved,
 // ending in "/".
 std::string ScanPath(const std::string& dir)
@@ -35,33 +34,16 @@ std::string ScanPath(const std::string& dir)
 
 int RunTree(const CliArgs& args)
 {
-    std::string dir;
-    std::string output;
-    bool haveOutput = false;
-    std::vector<TTreeStep> steps;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--alphabetize") {
-            steps.push_back(TTreeStep::Alphabetize);
-        } else if (arg == "--drop-mp3") {
-            steps.push_back(TTreeStep::DropMp3);
-        } else if (arg == "--id3") {
-            return UsageError("tree: --id3 is not available yet");
-        } else if (arg == "-o") {
-            if (i + 1 >= args.size())
-                return UsageError("tree: -o needs a file name");
-            output = args[++i];
-            haveOutput = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("tree: unknown option '" + arg + "'");
-        } else if (dir.empty()) {
-            dir = arg;
-        } else {
-            return UsageError("tree: more than one folder given");
-        }
-    }
-    if (dir.empty())
+    const std::optional<TCliOptions> options = ParseCliOptions(
+        "tree", args, {{"--alphabetize"}, {"--drop-mp3"}, {"--id3"}, {"-o", true}});
+    if (!options)
+        return 2;
+    if (options->Operands.empty())
         return UsageError("tree: no folder given");
+    if (options->Operands.size() > 1)
+        return UsageError("tree: more than one folder given");
+    const std::string& dir = options->Operands.front();
+    const std::optional<std::string> output = options->Value("-o");
 
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0) {
@@ -86,19 +68,23 @@ int RunTree(const CliArgs& args)
         scan.start();
         app.exec();
     }
-    for (TTreeStep step : steps) {
-        switch (step) {
-        case TTreeStep::Alphabetize:
+    for (const auto& [option, value] : options->Options) {
+        if (option == "--alphabetize") {
             AlfabetiseraTree(tree);
-            break;
-        case TTreeStep::DropMp3:
+        } else if (option == "--drop-mp3") {
             DeleteMp3Nodes(tree);
-            break;
+        } else if (option == "--id3") {
+            // No one to ask: a path that names no readable MP3 file is reported and skipped.
+            AnnotateId3Tags(tree, [](const TMPEGFileInfo& info) -> uint16_t {
+                std::cerr << "kvastra-cli: tree: cannot read MPEG audio from '" << info.FileName
+                          << "' (ignored)\n";
+                return 5;
+            });
         }
     }
     try {
-        if (haveOutput)
-            tree.SaveToFile(output);
+        if (output)
+            tree.SaveToFile(*output);
         else
             tree.SaveToStream(stdout, "standard output");
     } catch (const std::exception& e) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,6 +104,22 @@ TEST(ApplyNewName, ArtistCutTo30Characters)
     check.SetOnOpenError(nullptr);
     check.SetFileName(dir.File("a.mp3"));
     EXPECT_EQ(check.Artist(), std::string(30, 'x'));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ApplyNewName, OnlyAnUnwritableFileReportsItsTag)
+{
+    TApplyResult result;
+    EXPECT_EQ(TagWriteFailure(result, "/m/a.mp3"), "");
+    result.TagResult = -1;  // no regular file, such as a folder node: no tag by design
+    EXPECT_EQ(TagWriteFailure(result, "/m/Album"), "");
+    result.TagResult = EACCES;
+    const std::string message = TagWriteFailure(result, "/m/a.mp3");
+    EXPECT_NE(message.find("/m/a.mp3"), std::string::npos) << message;
+    EXPECT_NE(message.find(std::strerror(EACCES)), std::string::npos) << message;
 }
 
 } // namespace

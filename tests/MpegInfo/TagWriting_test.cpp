@@ -105,6 +105,24 @@ TEST_F(TagWriting, MissingFileIsLeftAlone)
     EXPECT_FALSE(std::filesystem::exists(Folder.File("gone.mp3")));
 }
 
+TEST_F(TagWriting, PathLongerThan255CharactersNamesItsOwnFile)
+{
+    // A 255-character cut of this path would name the file "decoy.mp3" beside the folder.
+    const std::string folder = Folder.File(std::string(200, 'd'));
+    std::filesystem::create_directory(folder);
+    const std::string decoyName = folder + "/" + std::string(254 - folder.size(), 'x');
+    const std::string longName = decoyName + std::string(60, 'y') + ".mp3";
+    WriteBytes(decoyName.substr(0, 255), Frames(2));
+    WriteBytes(longName, Frames(2));
+    Audio.SetOnOpenError(nullptr);
+    Audio.SetFileName(longName);
+    EXPECT_EQ(Audio.FileName(), longName);
+    Audio.SetArtist("Right File");
+    EXPECT_EQ(Audio.WriteTag(), 0);
+    EXPECT_TRUE(Audio.IsTagged());
+    EXPECT_EQ(ReadBytes(decoyName.substr(0, 255)), Frames(2));
+}
+
 TEST_F(TagWriting, ReadOnlyFileGivesTheOpenError)
 {
     if (::geteuid() == 0)

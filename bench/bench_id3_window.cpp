@@ -1,0 +1,48 @@
+// links: DirdelfWindow Qt6::Widgets
+// "+ ID3 tag" in a tree window, offscreen: scans DIR, runs "Alfabetisera", then times the
+// pass over the whole tree and prints the seconds it took and the labels it changed.
+// Not a Google Benchmark: one pass over real files is the figure; bench/id3_pass_vs_info.sh
+// runs it beside kvastra-cli info --json over the same files.
+// Usage: bench_id3_window DIR
+#include "Dirdelf/TApplication.h"
+#include "Dirdelf/TDirForm.h"
+#include "Dirdelf/TTreeModel.h"
+#include "MpegInfo/MacroCatalogue.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_id3_window DIR\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    MacroDefinitions();
+    std::string dir = argv[1];
+    if (dir.back() != '/')
+        dir += '/';
+
+    TDirForm form;
+    form.show();
+    form.StartScan(dir);
+    while (form.windowTitle() != QStringLiteral("Färdigt"))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    form.Alfabetisera1Click();
+
+    QElapsedTimer timer;
+    timer.start();
+    form.spinID3tagClick();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+
+    int changed = 0;
+    const std::string after = form.Tree().SaveToString();
+    for (std::size_t i = 0; (i = after.find(" / ", i)) != std::string::npos; ++i)
+        ++changed;
+    std::printf("%.3f %d %d\n", seconds, form.Tree().Count(), changed);
+    return 0;
+}

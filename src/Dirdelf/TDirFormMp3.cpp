@@ -1,0 +1,27 @@
+// The tree window's MP3 commands: "+ ID3 tag" and "Justera MP3-namn".
+#include "Dirdelf/Id3Annotation.h"
+#include "Dirdelf/NodePath.h"
+#include "Dirdelf/TBusyCursor.h"
+#include "Dirdelf/TDialogs.h"
+#include "Dirdelf/TDirForm.h"
+#include "Dirdelf/TTreeModel.h"
+#include "Mp3Fix/TMp3.h"
+
+void TDirForm::spinID3tagClick()
+{
+    TBusyCursor busy;
+    AnnotateId3Tags(*FTree);
+}
+
+void TDirForm::MP3fixClick()
+{
+    const TTreeNode* selected = FTree->Selected();
+    if (!selected) {
+        TDialogs::ShowError(this, QStringLiteral("Select the MP3 file to rename in the tree first: "
+                                                 "no node is selected."));
+        return;
+    }
+    // The dialog belongs to this window and lives until it is destroyed; closing only hides it.
+    auto* dialog = new TMp3(this, *FTree);
+    dialog->LoadFile(NodePath(selected));
+}
