@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int CompareSizeLabels(const TTreeNode* a, const TTreeNode* b, void*)
 {
@@ -55,7 +56,7 @@ void TSpinThread::run()
 {
     try {
         RunStep<&TSpinThread::AddRootNode>();
-        ScanFolder(FPath);
+        ScanFolder(AT_FDCWD, FPath.c_str());
     } catch (...) {
         // An error ends the scan quietly; the end notification still follows.
     }
@@ -69,10 +70,13 @@ bool TSpinThread::IsAncestor(dev_t device, ino_t inode) const
     return false;
 }
 
-int64_t TSpinThread::ScanFolder(const std::string& path)
+int64_t TSpinThread::ScanFolder(int parentFd, const char* folderName)
 {
     int64_t total = 0;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), &closedir);
+    const int folderFd = openat(parentFd, folderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(folderFd >= 0 ? fdopendir(folderFd) : nullptr, &closedir);
+    if (folderFd >= 0 && !dir)
+        close(folderFd);
     struct stat self {};
     // A folder that cannot be listed counts as empty; so does a folder link back into
     // the current walk, which would otherwise never end.
@@ -117,7 +121,7 @@ int64_t TSpinThread::ScanFolder(const std::string& path)
             FPendingText = name;
             FPendingIsFolder = true;
             RunStep<&TSpinThread::AddPendingNode>();
-            total += ScanFolder(path + name + "/");
+            total += ScanFolder(fd, name);
             if (isInterruptionRequested())
                 break;
         } else {

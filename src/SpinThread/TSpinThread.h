@@ -54,7 +54,9 @@ protected:
     void run() override; // Execute
 
 private:
-    int64_t ScanFolder(const std::string& path);
+    // The folder `folderName` in the open folder `parentFd` (AT_FDCWD and the whole path for the
+    // root): opening it relative to its parent spares the kernel a lookup of the whole path.
+    int64_t ScanFolder(int parentFd, const char* folderName);
     template <void (*Step)(TSpinThread*)> void RunStep();
 public: // steps, for the hand-off's trampoline; main thread only
     static void AddRootNode(TSpinThread* self);
