@@ -3,6 +3,7 @@
 
 #include "Dirdelf/TTreeModel.h"
 #include "Form1/TMainForm.h"
+#include "MpegInfo/LocaleSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -59,17 +60,20 @@ TEST(MainForm, CancelledChoiceLeavesAnEmptyTreeWindow)
 TEST(MainForm, ChosenFolderGetsATrailingSlashAndIsScanned)
 {
     TDialogAnswers answers;
+    SetLocaleSettings(TLocaleSettings{});
     QTemporaryDir dir;
-    MakeFile(fs::path(dir.path().toStdString()) / "file", 1048576);
+    MakeEdgeCaseFolder(fs::path(dir.path().toStdString()));
     answers.Folder = dir.path(); // no trailing "/"
     TMainForm form;
     TDirForm* first = Press(form);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Kör"));
     TDirForm* second = Press(form); // every press opens one more window
-    ASSERT_TRUE(first && second && first != second);
+    ASSERT_TRUE(second && first != second);
     ASSERT_TRUE(WaitFinished(*first));
     ASSERT_TRUE(WaitFinished(*second));
-    EXPECT_EQ(first->Tree().GetFirstNode()->Text(), "    1.0  " + dir.path().toStdString() + "/");
-    EXPECT_EQ(second->Tree().Count(), 2);
+    EXPECT_EQ(TreeLines(first->Tree()), EdgeCaseLines(dir.path().toStdString() + "/"));
+    EXPECT_EQ(TreeLines(second->Tree()), EdgeCaseLines(dir.path().toStdString() + "/"));
 }
 
 // The program ends while a large scan runs: the starting window takes its tree windows

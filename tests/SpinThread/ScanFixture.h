@@ -38,3 +38,42 @@ inline std::vector<std::string> TreeLines(const TTreeModel& tree)
         lines.push_back(std::string(static_cast<size_t>(n->Level()), '\t') + std::string(n->Text()));
     return lines;
 }
+
+// The sizes, names and folders whose labels and orders the scan must get right: sparse
+// files of 2 GB, 200 MB and 5 MB; exactly 1024 MB and one byte more; two empty files;
+// a hidden file (shown, counted); a dot folder (neither); a link back into the walk.
+inline void MakeEdgeCaseFolder(const std::filesystem::path& root)
+{
+    MakeFile(root / "sizes/big", 2147483648);
+    MakeFile(root / "sizes/mid", 209715200);
+    MakeFile(root / "sizes/small", 5242880);
+    MakeFile(root / "edge/exact", 1073741824);
+    MakeFile(root / "edge/onemore", 1073741825);
+    MakeFile(root / "a.txt", 0);
+    MakeFile(root / "b.txt", 0);
+    MakeFile(root / ".hidden", 100);
+    MakeFile(root / ".cache/skipped", 1 << 30);
+    std::filesystem::create_directories(root / "empty");
+    std::filesystem::create_directory_symlink("..", root / "empty/up");
+}
+
+// The tree of MakeEdgeCaseFolder, scanned as `rootPath` (ending in "/"), with "." and ","
+// as the separators.
+inline std::vector<std::string> EdgeCaseLines(const std::string& rootPath)
+{
+    return {
+        " 4.20 GB " + rootPath,
+        "\t 2.20 GB sizes",
+        "\t\t 2.00 GB big",
+        "\t\t  200.0  mid",
+        "\t\t    5.0  small",
+        "\t 2.00 GB edge",
+        "\t\t 1.00 GB onemore",
+        "\t\t  1,024.0  exact",
+        "\t    0.0  empty",
+        "\t\t    0.0  up",
+        "\t    0.0  b.txt",
+        "\t    0.0  a.txt",
+        "\t    0.0  .hidden",
+    };
+}

@@ -68,36 +68,10 @@ void ExpectConsistent(TTreeModel& tree)
 
 TEST_F(ScanTest, LabelsTotalsAndOrders)
 {
-    MakeFile(Root() / "sizes/big", 2147483648);
-    MakeFile(Root() / "sizes/mid", 209715200);
-    MakeFile(Root() / "sizes/small", 5242880);
-    MakeFile(Root() / "edge/exact", 1073741824);
-    MakeFile(Root() / "edge/onemore", 1073741825);
-    MakeFile(Root() / "a.txt", 0);
-    MakeFile(Root() / "b.txt", 0);
-    MakeFile(Root() / ".hidden", 100);             // shown and counted
-    MakeFile(Root() / ".cache/skipped", 1 << 30);  // neither shown nor counted
-    fs::create_directories(Root() / "empty");
-    fs::create_directory_symlink("..", Root() / "empty/up"); // a loop back into the walk
-
+    MakeEdgeCaseFolder(Root());
     TTreeModel tree;
     ScanAndWait(RootPath(), tree);
-    const std::vector<std::string> expected{
-        " 4.20 GB " + RootPath(),
-        "\t 2.20 GB sizes",
-        "\t\t 2.00 GB big",
-        "\t\t  200.0  mid",
-        "\t\t    5.0  small",
-        "\t 2.00 GB edge",
-        "\t\t 1.00 GB onemore",
-        "\t\t  1,024.0  exact",
-        "\t    0.0  empty",
-        "\t\t    0.0  up",
-        "\t    0.0  b.txt",
-        "\t    0.0  a.txt",
-        "\t    0.0  .hidden",
-    };
-    EXPECT_EQ(TreeLines(tree), expected);
+    EXPECT_EQ(TreeLines(tree), EdgeCaseLines(RootPath()));
 }
 
 TEST_F(ScanTest, UnreadableFolderCountsAsEmpty)
