@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 TDirForm::TDirForm(QWidget* parent)
     : QWidget(parent, Qt::Window)
     , FTree(std::make_unique<TTreeModel>())
@@ -63,6 +65,10 @@ void TDirForm::StartScan(const std::string& path)
     FScanThread = std::make_unique<TSpinThread>(path, *FTree);
     connect(FScanThread.get(), &QThread::finished, this, &TDirForm::ScanFinished, Qt::QueuedConnection);
     FScanThread->start();
+    // Qt reports a thread that could not be created only as a warning: neither running nor
+    // finished afterwards. The window keeps "Kör" and its empty tree; the user is told.
+    if (!FScanThread->isRunning() && !FScanThread->isFinished())
+        throw std::runtime_error("Thread creation error: the system could not start the scan of " + path);
 }
 
 void TDirForm::ScanFinished()
