@@ -56,7 +56,7 @@ void THandOff::Synchronize(TStep step, void* context)
     FServer.StepPublished();
 
     // The step usually takes about a microsecond once the server is serving: spin for
-    // that. Past it, sleep on the state word rather than yield: with other busy processes
+    // that (SpinsBeforeSleep). Past it, sleep on the state word rather than yield: with other busy processes
     // on the cores a yield gives a whole time slice away, while a sleeping thread that is
     // woken gets the processor back at once.
     for (unsigned spins = 0; (state = FState.load(std::memory_order_acquire)) == Pending; ++spins) {

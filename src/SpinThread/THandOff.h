@@ -13,9 +13,10 @@ class TStepServer;
 // Call sequence (S = scan thread, M = main thread):
 //   M  THandOff h(server)            registers with the main thread's server
 //   S  h.Synchronize(fn, ctx)        publishes the step; wakes the server unless it is
-//                                    already serving; spins briefly (a step takes about a
-//                                    microsecond), then sleeps on the state word (a futex)
-//                                    until the step is done
+//                                    already serving; spins (a step takes about a
+//                                    microsecond, a wake-up of the server much longer),
+//                                    then sleeps on the state word (a futex) until the
+//                                    step is done
 //   M  server: fn(ctx)               runs the step (its exception goes back to S)
 //   S  Synchronize returns, or rethrows the step's exception
 //   ...
@@ -27,8 +28,10 @@ class TStepServer;
 class THandOff {
 public:
     using TStep = void (*)(void* context);
-    // About 20 microseconds of spinning before the scan thread sleeps.
-    static constexpr unsigned SpinsBeforeSleep = 600;
+    // About 100 microseconds of spinning before the scan thread sleeps: long enough to
+    // cover the main thread's return from a short trip to its event loop, which is far
+    // cheaper than a sleep and a wake-up.
+    static constexpr unsigned SpinsBeforeSleep = 3000;
     struct TScanCancelled {};
 
     explicit THandOff(TStepServer& server);

@@ -19,7 +19,7 @@ public:
     // The longest time one wake-up serves before it gives the event loop back, and the
     // time it keeps spinning for a next step before it goes idle.
     static constexpr int SliceMicroseconds = 4000;
-    static constexpr int IdleSpinMicroseconds = 60;
+    static constexpr int IdleSpinMicroseconds = 250; // covers opening a folder
 
     void Register(THandOff* handOff);
     void Unregister(THandOff* handOff);
