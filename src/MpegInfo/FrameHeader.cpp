@@ -31,15 +31,7 @@ const uint16_t BitRateTable[4][4][16] = {
 
 bool DecodeSyncedHeader(uint32_t word, TMPEGFileInfo& info)
 {
-    info.Layer = 0;
-    info.Mode = 0;
-    info.SampleRate = 0;
-    info.BitRate = 0;
-    info.FrameLength = 0;
-    info.Copyright = false;
-    info.Original = false;
-    info.ErrorProt = false;
-    info.Padding = false;
+    ClearHeaderFields(info);
 
     // Version bits 00 -> 3 (MPEG 2.5), 01 -> 0 (reserved), 10 -> 2, 11 -> 1.
     static constexpr uint8_t versionOf[4] = {3, 0, 2, 1};

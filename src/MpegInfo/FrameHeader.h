@@ -27,10 +27,9 @@ bool DecodeHeader(uint32_t word, TMPEGFileInfo& info);
 // The part of DecodeHeader after the sync bits have been found set.
 bool DecodeSyncedHeader(uint32_t word, TMPEGFileInfo& info);
 
-inline bool DecodeHeader(uint32_t word, TMPEGFileInfo& info)
+// Clears the header fields of the record; Duration and the file values are kept.
+inline void ClearHeaderFields(TMPEGFileInfo& info)
 {
-    if ((word & 0xFFE00000u) == 0xFFE00000u)
-        return DecodeSyncedHeader(word, info);
     info.Version = 0;
     info.Layer = 0;
     info.Mode = 0;
@@ -41,6 +40,13 @@ inline bool DecodeHeader(uint32_t word, TMPEGFileInfo& info)
     info.Original = false;
     info.ErrorProt = false;
     info.Padding = false;
+}
+
+inline bool DecodeHeader(uint32_t word, TMPEGFileInfo& info)
+{
+    if ((word & 0xFFE00000u) == 0xFFE00000u)
+        return DecodeSyncedHeader(word, info);
+    ClearHeaderFields(info);
     return false;
 }
 

@@ -368,36 +368,38 @@ int32_t TMPEGAudio::WriteTag()
         return -1;
     const TTagBlock block = BuildTagBlock(FInfo);
     RemoveTag();
-    const std::string fileName = FInfo.FileName;
-    TFile file;
-    const int32_t result = file.Open(fileName, TFile::TMode::ReadWrite);
-    if (result == 0) {
-        auto fail = [&](const std::string& operation) {
-            const int error = errno;
-            file.Close();
-            throw EInOutError(IOErrorText(operation, fileName, error));
-        };
-        const int64_t length = file.Length();
-        if (length < 0)
-            fail("find the length of");
+    return ChangeFileEnd([&](TFile& file, int64_t length, const TFailure& fail) {
         if (!file.WriteAt(length, block.data(), block.size()))
             fail("write the ID3v1 tag to");
-        if (!file.Close())
-            throw EInOutError(IOErrorText("close", fileName, errno));
-    }
-    ReadData();
-    return result;
+    });
 }
 
 int32_t TMPEGAudio::RemoveTag()
 {
     if (!FileExists(FInfo.FileName))
         return -1;
+    return ChangeFileEnd([&](TFile& file, int64_t length, const TFailure& fail) {
+        if (length <= static_cast<int64_t>(ID3v1::BlockSize))
+            return;
+        TTagBlock block;
+        if (!file.ReadExactlyAt(length - 128, block.data(), block.size()))
+            fail("read the ID3v1 tag of");
+        if (HasTagMarker(block) && !file.Truncate(length - 128))
+            fail("cut the ID3v1 tag off");
+    });
+}
+
+// Opens the file for reading and writing and hands it, with its length, to `change`; then
+// closes it and reads the file again, whether or not the open succeeded. Returns the open's
+// error code. A failure after the open leaves as EInOutError naming the operation and the
+// file, after the file is closed.
+int32_t TMPEGAudio::ChangeFileEnd(const std::function<void(TFile&, int64_t, const TFailure&)>& change)
+{
     const std::string fileName = FInfo.FileName;
     TFile file;
     const int32_t result = file.Open(fileName, TFile::TMode::ReadWrite);
     if (result == 0) {
-        auto fail = [&](const std::string& operation) {
+        const TFailure fail = [&](const std::string& operation) {
             const int error = errno;
             file.Close();
             throw EInOutError(IOErrorText(operation, fileName, error));
@@ -405,13 +407,7 @@ int32_t TMPEGAudio::RemoveTag()
         const int64_t length = file.Length();
         if (length < 0)
             fail("find the length of");
-        if (length > static_cast<int64_t>(ID3v1::BlockSize)) {
-            TTagBlock block;
-            if (!file.ReadExactlyAt(length - 128, block.data(), block.size()))
-                fail("read the ID3v1 tag of");
-            if (HasTagMarker(block) && !file.Truncate(length - 128))
-                fail("cut the ID3v1 tag off");
-        }
+        change(file, length, fail);
         if (!file.Close())
             throw EInOutError(IOErrorText("close", fileName, errno));
     }

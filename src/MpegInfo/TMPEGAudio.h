@@ -31,6 +31,8 @@ uint32_t BigEndianToInt(const uint8_t bytes[4]);
 // Result codes of ReadData, WriteTag and RemoveTag: 0 success; -1 a missing file, no
 // MPEG audio found or a failed read; otherwise the errno of a failed open. ReadData hands
 // every non-zero result to OnOpenError, whose answer replaces it (4 retries the read).
+class TFile;
+
 class TMPEGAudio {
 public:
     TMPEGAudio();
@@ -103,6 +105,8 @@ public:
     std::string RenderText(const std::string& textTemplate) const;
 
 private:
+    using TFailure = std::function<void(const std::string& operation)>;
+    int32_t ChangeFileEnd(const std::function<void(TFile&, int64_t, const TFailure&)>& change);
     int32_t ReadAttempt(const std::string& requestedName, bool& reachedContinueTest);
     void RefreshText();
 
