@@ -151,7 +151,10 @@ TEST_F(ScanTest, TwoScansFillTheirOwnTrees)
 // step the main thread will never serve, and no step runs afterwards.
 TEST_F(ScanTest, StoppingAScanThatWaitsForTheMainThread)
 {
-    for (int i = 0; i < 200; ++i)
+    // Far more entries than the main thread serves in one time slice of steps, so that the
+    // scan is still running when it is stopped.
+    constexpr int files = 5000;
+    for (int i = 0; i < files; ++i)
         MakeFile(Root() / ("d" + std::to_string(i % 10)) / std::to_string(i), 1);
     TTreeModel tree;
     {
@@ -168,6 +171,6 @@ TEST_F(ScanTest, StoppingAScanThatWaitsForTheMainThread)
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(tree.Count(), count);
-    EXPECT_LT(count, 211);
+    EXPECT_LT(count, 1 + 10 + files);
     ExpectConsistent(tree);
 }
