@@ -9,7 +9,7 @@ std::string NodePath(const TTreeNode* node)
 {
     std::vector<std::string> parts;
     for (const TTreeNode* n = node; n; n = n->Parent())
-        parts.push_back(TrimControls(n->Text()));
+        parts.emplace_back(TrimControls(n->Text()));
     std::string path;
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
         path += *part;

@@ -1,6 +1,7 @@
 #include "Dirdelf/TreeCommands.h"
 
 #include "Dirdelf/TTreeModel.h"
+#include "MpegInfo/TextHelpers.h"
 
 #include <string>
 
@@ -35,22 +36,12 @@ std::string_view LastCharacters(std::string_view text, size_t count)
 
 } // namespace
 
-std::string_view TrimLabel(std::string_view label)
-{
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!label.empty() && blank(label.front()))
-        label.remove_prefix(1);
-    while (!label.empty() && blank(label.back()))
-        label.remove_suffix(1);
-    return label;
-}
-
 void AlfabetiseraTree(TTreeModel& tree)
 {
     const int count = tree.Count();
     for (int index = 0; index < count; ++index) {
         TTreeNode* node = tree.GetNodeFromIndex(index);
-        std::string_view rest = TrimLabel(node->Text());
+        std::string_view rest = TrimControls(node->Text());
         const size_t blank = rest.find(' ');
         if (blank != std::string_view::npos)
             rest.remove_prefix(blank + 1);
@@ -67,7 +58,7 @@ void DeleteMp3Nodes(TTreeModel& tree)
 {
     for (int index = 0; index < tree.Count();) {
         TTreeNode* node = tree.GetNodeFromIndex(index);
-        const std::string_view ending = LastCharacters(TrimLabel(node->Text()), 4);
+        const std::string_view ending = LastCharacters(TrimControls(node->Text()), 4);
         bool mp3 = ending.size() == 4;
         for (size_t i = 0; mp3 && i < 4; ++i) {
             const char c = ending[i];

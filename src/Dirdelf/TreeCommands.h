@@ -16,7 +16,3 @@ void DeleteMp3Nodes(TTreeModel& tree);
 // "- denna nod": the selected node is deleted with its subtree and nothing stays
 // selected; without a selection nothing happens.
 void DeleteSelectedNode(TTreeModel& tree);
-
-// Trimming as the commands use it: characters of codes 0 to 32 go from both ends, others
-// (a no-break space, say) stay.
-std::string_view TrimLabel(std::string_view label);

@@ -17,7 +17,7 @@ std::string ProposeName(bool tagged, const std::string& artist, const std::strin
                         const std::string& fileName)
 {
     if (tagged)
-        return TrimControls(artist) + " - " + TrimControls(title) + ".mp3";
+        return std::string(TrimControls(artist)) + " - " + std::string(TrimControls(title)) + ".mp3";
 
     std::string name = fileName;
     for (char& ch : name)

@@ -147,16 +147,14 @@ std::string Strip(std::string_view S)
     return StripLeft(StripRight(S));
 }
 
-std::string TrimControls(std::string_view S)
+std::string_view TrimControls(std::string_view S)
 {
     const auto isControl = [](char Ch) { return static_cast<unsigned char>(Ch) <= 32; };
-    std::size_t First = 0;
-    std::size_t Last = S.size();
-    while (First < Last && isControl(S[First]))
-        ++First;
-    while (Last > First && isControl(S[Last - 1]))
-        --Last;
-    return std::string(S.substr(First, Last - First));
+    while (!S.empty() && isControl(S.front()))
+        S.remove_prefix(1);
+    while (!S.empty() && isControl(S.back()))
+        S.remove_suffix(1);
+    return S;
 }
 
 int WordCount(std::string_view S, const TCharSet& Delims)

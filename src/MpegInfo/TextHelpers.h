@@ -55,7 +55,7 @@ std::string Strip(std::string_view S);
 // S without the characters of codes 0 to 32 (blanks and control characters) at either end.
 // A no-break space or any other non-ASCII space is kept. This is the trim of tree labels,
 // node paths and tag texts shown to the user.
-std::string TrimControls(std::string_view S);
+std::string_view TrimControls(std::string_view S);
 // Words are the runs between members of Delims; a leading delimiter opens an empty first
 // word, a trailing one opens none.
 int WordCount(std::string_view S, const TCharSet& Delims);
