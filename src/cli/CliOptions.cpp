@@ -30,12 +30,12 @@ std::optional<TCliOptions> ParseCliOptions(const std::string& command, const Cli
             parsed.Operands.push_back(arg);
             continue;
         }
-        const auto spec = std::find_if(known.begin(), known.end(), [&](const TOptionSpec& s) { return arg == s.Name; });
-        if (spec == known.end()) {
+        const auto option = std::find_if(known.begin(), known.end(), [&](const TOptionSpec& o) { return arg == o.Name; });
+        if (option == known.end()) {
             UsageError(command + ": unknown option '" + arg + "'");
             return std::nullopt;
         }
-        if (!spec->TakesValue) {
+        if (!option->TakesValue) {
             parsed.Options.emplace_back(arg, std::string());
         } else if (i + 1 < args.size()) {
             parsed.Options.emplace_back(arg, args[++i]);
