@@ -3,6 +3,7 @@
 #include "Dirdelf/NodePath.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TTreeObserver.h"
+#include "MpegInfo/TextHelpers.h"
 
 #include <QString>
 
@@ -47,13 +48,8 @@ bool HasMp3Ending(const std::string& path)
 {
     // Upper-casing maps characters one by one, so only the path's last few characters can
     // decide the ending; eight leave room for characters that upper-case into several.
-    std::size_t start = path.size();
-    for (int chars = 0; start > 0 && chars < 8;) {
-        --start;
-        if ((static_cast<unsigned char>(path[start]) & 0xC0) != 0x80)
-            ++chars;
-    }
-    return QString::fromUtf8(path.data() + start, static_cast<qsizetype>(path.size() - start))
+    const std::string_view ending = LastChars(path, 8);
+    return QString::fromUtf8(ending.data(), static_cast<qsizetype>(ending.size()))
         .toUpper()
         .endsWith(QLatin1String(".MP3"));
 }

@@ -5,37 +5,6 @@
 
 #include <string>
 
-namespace {
-
-bool IsContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The first `count` characters of UTF-8 text, never splitting a character.
-std::string_view FirstCharacters(std::string_view text, size_t count)
-{
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (!IsContinuationByte(text[i]) && characters++ == count)
-            return text.substr(0, i);
-    }
-    return text;
-}
-
-// The last `count` characters of UTF-8 text (all of it when it is shorter).
-std::string_view LastCharacters(std::string_view text, size_t count)
-{
-    size_t characters = 0;
-    for (size_t i = text.size(); i-- > 0;) {
-        if (!IsContinuationByte(text[i]) && ++characters == count)
-            return text.substr(i);
-    }
-    return text;
-}
-
-} // namespace
-
 void AlfabetiseraTree(TTreeModel& tree)
 {
     const int count = tree.Count();
@@ -45,7 +14,7 @@ void AlfabetiseraTree(TTreeModel& tree)
         const size_t blank = rest.find(' ');
         if (blank != std::string_view::npos)
             rest.remove_prefix(blank + 1);
-        rest = FirstCharacters(rest, 255);
+        rest = FirstChars(rest, 255);
         if (rest.starts_with("GB "))
             rest.remove_prefix(3);
         if (rest != node->Text())
@@ -58,7 +27,7 @@ void DeleteMp3Nodes(TTreeModel& tree)
 {
     for (int index = 0; index < tree.Count();) {
         TTreeNode* node = tree.GetNodeFromIndex(index);
-        const std::string_view ending = LastCharacters(TrimControls(node->Text()), 4);
+        const std::string_view ending = LastChars(TrimControls(node->Text()), 4);
         bool mp3 = ending.size() == 4;
         for (size_t i = 0; mp3 && i < 4; ++i) {
             const char c = ending[i];

@@ -208,9 +208,22 @@ bool IsNumericText(std::string_view S)
 
 std::string LeftPart(std::string_view S, int Count)
 {
+    return std::string(FirstChars(S, Count));
+}
+
+std::string_view FirstChars(std::string_view S, int Count)
+{
     if (Count <= 0)
         return {};
-    return std::string(S.substr(0, ByteOffsetOfChar(S, Count)));
+    return S.substr(0, ByteOffsetOfChar(S, Count));
+}
+
+std::string_view LastChars(std::string_view S, int Count)
+{
+    const int Length = CharCount(S);
+    if (Count >= Length)
+        return S;
+    return S.substr(ByteOffsetOfChar(S, Length - std::max(Count, 0)));
 }
 
 std::string PadRight(std::string_view S, int Width, std::string_view Fill)

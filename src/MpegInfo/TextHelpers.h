@@ -67,6 +67,9 @@ std::string RepeatChar(std::string_view Ch, int Count);
 bool IsNumericText(std::string_view S);
 // The first Count characters of S.
 std::string LeftPart(std::string_view S, int Count);
+// Views of the first and of the last Count characters of S (all of S when it is shorter).
+std::string_view FirstChars(std::string_view S, int Count);
+std::string_view LastChars(std::string_view S, int Count);
 // S in a field of Width characters, filled with the first character of Fill. A longer S is
 // cut to its first Width characters whatever the alignment; Width <= 0 gives "".
 std::string PadRight(std::string_view S, int Width, std::string_view Fill);

@@ -120,6 +120,10 @@ TEST(TextHelpers, LeftPartCutsWholeCharacters)
     EXPECT_EQ(LeftPart("abc", 0), "");
     EXPECT_EQ(LeftPart("abc", -1), "");
     EXPECT_EQ(LeftPart("åäö", 2), "åä");
+    EXPECT_EQ(LastChars("xå.mp3", 5), "å.mp3");
+    EXPECT_EQ(LastChars("åäö", 2), "äö");
+    EXPECT_EQ(LastChars("ab", 4), "ab");
+    EXPECT_EQ(LastChars("ab", 0), "");
     EXPECT_EQ(LeftPart("a€b", 2), "a€");
     EXPECT_EQ(CharCount("a€b"), 3);
     EXPECT_EQ(CharCount("å"), 1);
