@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-bool HasMp3Ending(const std::string& path)
+bool HasMp3Ending(std::string_view path)
 {
     // Upper-casing maps characters one by one, so only the path's last few characters can
     // decide the ending; eight leave room for characters that upper-case into several.
@@ -64,9 +64,12 @@ void AnnotateId3Tags(TTreeModel& tree, const TOpenErrorHandler& onOpenError)
     const int count = tree.Count();
     for (int index = 0; index < count && index < tree.Count(); ++index) {
         TTreeNode* node = tree.GetNodeFromIndex(index);
-        const std::string path = NodePath(node);
-        if (!HasMp3Ending(path))
+        // A node path ends with the node's own trimmed label (an ancestor only adds text
+        // ending in "/" before it), so the label alone decides the ending: the path is
+        // built only for the nodes that have one.
+        if (!HasMp3Ending(TrimControls(node->Text())))
             continue;
+        const std::string path = NodePath(node);
         watch.Watch(node);
         audio.SetFileName(path);
         if (!watch.Node() || !audio.IsTagged())

@@ -2,12 +2,13 @@
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <string>
+#include <string_view>
 
 class TTreeModel;
 class TTreeNode;
 
 // True when the locale-aware upper-cased path ends with ".MP3" (song.mp3, SONG.MP3, Song.Mp3).
-bool HasMp3Ending(const std::string& path);
+bool HasMp3Ending(std::string_view path);
 
 // "+ ID3 tag": appends " (artist / title)" to the label of every node whose path ends with
 // ".mp3" in any letter case and names a file with an ID3v1 tag. One TMPEGAudio serves the

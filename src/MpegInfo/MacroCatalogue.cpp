@@ -15,6 +15,11 @@ namespace {
 
 using TAudioRule = std::string (*)(const TMPEGAudio& Audio);
 
+std::string DurationMinutes(const TMPEGAudio& Audio)
+{
+    return FormatNumberN(Audio.Info().Duration / 60.0L, 20, 1);
+}
+
 std::string ExtractedArtist(const TMPEGAudio& Audio)
 {
     const std::string Name = ExtractFileName(Audio.FileName());
@@ -111,10 +116,10 @@ void AddAudioMacros(TMacroDefinitions& D)
         [](const TMPEGAudio& A) { return std::to_string(A.Info().Duration); });
     Add("DC", "DurationComma", 10, 'R', "Duration, thousands comma delimited (seconds)",
         [](const TMPEGAudio& A) { return FormatNumberN(A.Info().Duration, 20, 0); });
-    Add("DM", "DurationMinutes", 7, 'R', "Duration (minutes)",
-        [](const TMPEGAudio& A) { return FormatNumberN(A.Info().Duration / 60.0L, 20, 1); });
+    // DurationMinutes and DurationMinutesComma share one rule.
+    Add("DM", "DurationMinutes", 7, 'R', "Duration (minutes)", DurationMinutes);
     Add("DMC", "DurationMinutesComma", 9, 'R', "Duration, thousands comma delimited (minutes)",
-        [](const TMPEGAudio& A) { return FormatNumberN(A.Info().Duration / 60.0L, 20, 1); });
+        DurationMinutes);
     Add("DF", "DurationForm", 8, 'R', "Duration (formated as MM:SS)", DurationForm);
     Add("L", "Length", 12, 'R', "File length in bytes",
         [](const TMPEGAudio& A) { return std::to_string(A.Info().FileLength); });
