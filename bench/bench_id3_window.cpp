@@ -4,8 +4,8 @@
 // Not a Google Benchmark: one pass over real files is the figure; bench/id3_pass_vs_info.sh
 // runs it beside kvastra-cli info --json over the same files.
 // Usage: bench_id3_window DIR
-#include "Dirdelf/TApplication.h"
-#include "Dirdelf/TDirForm.h"
+#include "WindowKit/TApplication.h"
+#include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
 #include "MpegInfo/MacroCatalogue.h"
 

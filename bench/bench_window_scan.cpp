@@ -4,7 +4,7 @@
 // 50 ms), measured by a 1 ms timer. The folder is KVASTRA_SCAN_DIR (default
 // /tmp/kvastra-tree-1M, made by tree_scan_vs_du.sh). One iteration: the scan of a
 // million entries takes seconds.
-#include "Dirdelf/TDirForm.h"
+#include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
 
 #include <QApplication>

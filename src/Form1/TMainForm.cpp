@@ -1,7 +1,7 @@
 #include "Form1/TMainForm.h"
 
-#include "Dirdelf/TDialogs.h"
-#include "Dirdelf/TDirForm.h"
+#include "WindowKit/TDialogs.h"
+#include "DirdelfWindow/TDirForm.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // Kvastra: shows how disk space is spread over a folder tree.
-#include "Dirdelf/TApplication.h"
+#include "WindowKit/TApplication.h"
 #include "Form1/TMainForm.h"
-#include "Mp3Fix/OpenErrorBox.h"
+#include "WindowKit/OpenErrorBox.h"
 #include "MpegInfo/MacroCatalogue.h"
-#include "SpinThread/SystemLocale.h"
+#include "Dirdelf/SystemLocale.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
 // kvastra-cli: runs Kvastra's code without windows, for scripts, tests and benchmarks.
 #include "Commands.h"
 
-#include "SpinThread/SystemLocale.h"
+#include "Dirdelf/SystemLocale.h"
 
 #include <cstdio>
 #include <cstring>

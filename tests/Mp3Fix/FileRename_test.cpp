@@ -2,7 +2,7 @@
 #include "Mp3Fix/RenameOperation.h"
 #include "MpegInfo/TMPEGAudio.h"
 
-#include "../MpegInfo/Mp3Fixture.h"
+#include "Mp3Fixture.h"
 
 #include <gtest/gtest.h>
 

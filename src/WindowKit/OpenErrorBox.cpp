@@ -1,4 +1,4 @@
-#include "Mp3Fix/OpenErrorBox.h"
+#include "WindowKit/OpenErrorBox.h"
 
 #include "MpegInfo/Hooks.h"
 

@@ -1,4 +1,4 @@
-#include "Dirdelf/TTreeItemModel.h"
+#include "DirdelfWindow/TTreeItemModel.h"
 
 #include "Dirdelf/TTreeModel.h"
 

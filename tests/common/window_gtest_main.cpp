@@ -1,6 +1,6 @@
 // GoogleTest main for the window tests: the program's own application object, so that
 // errors escaping a handler reach the error box as they do in the program. Headless.
-#include "Dirdelf/TApplication.h"
+#include "WindowKit/TApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ScanFixture.h"
 #include "WindowFixture.h"
 
-#include "Dirdelf/TDirTreeView.h"
-#include "Dirdelf/TTreeItemModel.h"
+#include "DirdelfWindow/TDirTreeView.h"
+#include "DirdelfWindow/TTreeItemModel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "MpegInfo/LocaleSettings.h"
 

@@ -1,6 +1,6 @@
-#include "Dirdelf/TApplication.h"
+#include "WindowKit/TApplication.h"
 
-#include "Dirdelf/TDialogs.h"
+#include "WindowKit/TDialogs.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "Mp3Fix/TMp3.h"
+#include "Mp3FixWindow/TMp3.h"
 
 #include "Dirdelf/TTreeModel.h"
 #include "Mp3Fix/RenameOperation.h"

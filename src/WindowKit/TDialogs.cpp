@@ -1,4 +1,4 @@
-#include "Dirdelf/TDialogs.h"
+#include "WindowKit/TDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "Mp3Fix/OpenErrorBox.h"
+#include "WindowKit/OpenErrorBox.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/TMPEGAudio.h"
 
-#include "../MpegInfo/Mp3Fixture.h"
+#include "Mp3Fixture.h"
 
 #include <QApplication>
 #include <QMessageBox>

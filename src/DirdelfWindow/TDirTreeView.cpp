@@ -1,4 +1,4 @@
-#include "Dirdelf/TDirTreeView.h"
+#include "DirdelfWindow/TDirTreeView.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the window tests: dialogs answered by the test, waiting for captions.
-#include "Dirdelf/TDialogs.h"
-#include "Dirdelf/TDirForm.h"
+#include "WindowKit/TDialogs.h"
+#include "DirdelfWindow/TDirForm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The tree window's MP3 commands: "+ ID3 tag" and "Justera MP3-namn".
 #include "Dirdelf/Id3Annotation.h"
 #include "Dirdelf/NodePath.h"
-#include "Dirdelf/TBusyCursor.h"
-#include "Dirdelf/TDialogs.h"
-#include "Dirdelf/TDirForm.h"
+#include "WindowKit/TBusyCursor.h"
+#include "WindowKit/TDialogs.h"
+#include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
-#include "Mp3Fix/TMp3.h"
+#include "Mp3FixWindow/TMp3.h"
 
 void TDirForm::spinID3tagClick()
 {

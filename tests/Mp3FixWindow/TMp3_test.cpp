@@ -1,9 +1,9 @@
 #include "Dirdelf/TTreeModel.h"
-#include "Mp3Fix/TMp3.h"
+#include "Mp3FixWindow/TMp3.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/TMPEGAudio.h"
 
-#include "../MpegInfo/Mp3Fixture.h"
+#include "Mp3Fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

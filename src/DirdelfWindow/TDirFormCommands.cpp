@@ -1,7 +1,7 @@
 // The tree window's plain commands: each hands its work to the tree model.
-#include "Dirdelf/TBusyCursor.h"
-#include "Dirdelf/TDialogs.h"
-#include "Dirdelf/TDirForm.h"
+#include "WindowKit/TBusyCursor.h"
+#include "WindowKit/TDialogs.h"
+#include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 

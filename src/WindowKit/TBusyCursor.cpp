@@ -1,4 +1,4 @@
-#include "Dirdelf/TBusyCursor.h"
+#include "WindowKit/TBusyCursor.h"
 
 #include <QApplication>
 #include <QCursor>

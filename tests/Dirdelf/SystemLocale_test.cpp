@@ -1,4 +1,4 @@
-#include "SpinThread/SystemLocale.h"
+#include "Dirdelf/SystemLocale.h"
 
 #include <gtest/gtest.h>
 

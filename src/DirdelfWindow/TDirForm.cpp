@@ -1,7 +1,7 @@
-#include "Dirdelf/TDirForm.h"
+#include "DirdelfWindow/TDirForm.h"
 
-#include "Dirdelf/TDirTreeView.h"
-#include "Dirdelf/TTreeItemModel.h"
+#include "DirdelfWindow/TDirTreeView.h"
+#include "DirdelfWindow/TTreeItemModel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "SpinThread/TSpinThread.h"
 

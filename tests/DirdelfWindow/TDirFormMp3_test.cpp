@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
 #include "Dirdelf/TTreeModel.h"
-#include "Mp3Fix/TMp3.h"
+#include "Mp3FixWindow/TMp3.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/LocaleSettings.h"
 
