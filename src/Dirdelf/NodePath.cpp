@@ -1,6 +1,8 @@
 #include "Dirdelf/NodePath.h"
 
+#include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TTreeNode.h"
+#include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TextHelpers.h"
 
 #include <vector>
@@ -17,4 +19,13 @@ std::string NodePath(const TTreeNode* node)
             path += '/';
     }
     return path;
+}
+
+TTreeNode* RelabelRenamedNode(TTreeModel& tree, const std::string& oldPath, std::string_view newName)
+{
+    TTreeNode* node = tree.Selected();
+    if (!node || TrimControls(node->Text()) != ExtractFileName(oldPath))
+        return nullptr;
+    tree.SetText(node, newName);
+    return node;
 }

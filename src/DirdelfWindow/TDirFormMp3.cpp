@@ -22,6 +22,9 @@ void TDirForm::MP3fixClick()
         return;
     }
     // The dialog belongs to this window and lives until it is destroyed; closing only hides it.
-    auto* dialog = new TMp3(this, *FTree);
+    auto* dialog = new TMp3(this);
+    connect(dialog, &TMp3::FileRenamed, this, [this](const std::string& oldPath, const std::string& newName) {
+        RelabelRenamedNode(*FTree, oldPath, newName);
+    });
     dialog->LoadFile(NodePath(selected));
 }

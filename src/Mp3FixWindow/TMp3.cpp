@@ -1,27 +1,19 @@
 #include "Mp3FixWindow/TMp3.h"
 
-#include "Dirdelf/TTreeModel.h"
 #include "Mp3Fix/RenameOperation.h"
 #include "Mp3Fix/RenameRules.h"
 #include "MpegInfo/FileSystem.h"
-#include "MpegInfo/TextHelpers.h"
+#include "WindowKit/TDialogs.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-TMp3::TErrorBox& ErrorBox()
-{
-    static TMp3::TErrorBox box;
-    return box;
-}
 
 QString FromUtf8(const std::string& text)
 {
@@ -67,7 +59,7 @@ private:
     TMp3& FDialog;
 };
 
-TMp3::TMp3(QWidget* owner, TTreeModel& tree) : QDialog(owner), FTree(tree)
+TMp3::TMp3(QWidget* owner) : QDialog(owner)
 {
     setObjectName("Mp3");
     setWindowTitle("Mp3");
@@ -164,13 +156,13 @@ void TMp3::LoadFile(const std::string& path)
     TBusy busy(*this);
     FFullFname = path;
     FMpegAudio.SetFileName(path);
-    FOldName = ExtractFileName(path);
-    OldFname->setText(FromUtf8(FOldName));
+    const std::string oldName = ExtractFileName(path);
+    OldFname->setText(FromUtf8(oldName));
     OldFname->setToolTip(FromUtf8(path));
     Artist->setText(FromUtf8(FMpegAudio.Artist()));
     Titel->setText(FromUtf8(FMpegAudio.Title()));
     NewFname->setText(FromUtf8(
-        ProposeName(FMpegAudio.IsTagged(), FMpegAudio.Artist(), FMpegAudio.Title(), FOldName)));
+        ProposeName(FMpegAudio.IsTagged(), FMpegAudio.Artist(), FMpegAudio.Title(), oldName)));
 }
 
 void TMp3::ID3BtnClick()
@@ -199,11 +191,7 @@ void TMp3::OkBtnClick()
         ShowError(FromUtf8(result.Rename.Error));
         return;
     }
-    // The tree may have changed while the dialog was open: relabel only a selected node that
-    // still names the old file.
-    TTreeNode* node = FTree.Selected();
-    if (node && TrimControls(node->Text()) == FOldName)
-        FTree.SetText(node, NewFname->text().toStdString());
+    emit FileRenamed(FFullFname, NewFname->text().toStdString());
     // The file has its new name; say so when its tag could not be written.
     if (const std::string failure = TagWriteFailure(result, FFullFname); !failure.empty())
         ShowError(FromUtf8(failure));
@@ -215,16 +203,7 @@ void TMp3::CancelBtnClick()
     close();
 }
 
-void TMp3::SetErrorBox(TErrorBox box)
-{
-    ErrorBox() = std::move(box);
-}
-
 void TMp3::ShowError(const QString& message)
 {
-    if (ErrorBox()) {
-        ErrorBox()(this, message);
-        return;
-    }
-    QMessageBox::critical(this, windowTitle(), message);
+    TDialogs::ShowError(this, message);
 }

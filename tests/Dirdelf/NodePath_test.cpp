@@ -34,4 +34,35 @@ TEST(NodePath, EmptyAncestorGivesOneSlashAndNoBreakSpaceIsKept)
     EXPECT_EQ(NodePath(leaf), "/r//\u00a0x\u00a0");
 }
 
+// A rename dialog renamed /m/old.mp3 to new.mp3; the node selected at that moment is
+// relabelled only when it still names the old file.
+TEST(RelabelRenamedNode, OnlyASelectedNodeThatStillNamesTheOldFile)
+{
+    struct {
+        const char* selected;  // label of the selected node; nullptr: none
+        bool relabelled;
+    } const cases[] = {
+        {nullptr, false},
+        {"other.mp3", false},
+        {"  12,0  old.mp3", false},   // a size label in front
+        {"OLD.MP3", false},           // the comparison is case-sensitive
+        {" \told.mp3\n ", true},      // codes 0..32 around the name are trimmed
+        {"old.mp3\u00A0", false},     // a no-break space is part of the name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected ? c.selected : "(none)");
+        TTreeModel tree;
+        TTreeNode* root = tree.Add("/m/");
+        TTreeNode* own = tree.AddChild(root, "old.mp3");
+        TTreeNode* selected = c.selected ? tree.AddChild(root, c.selected) : nullptr;
+        tree.SetSelected(selected);
+        TTreeNode* relabelled = RelabelRenamedNode(tree, "/m/old.mp3", "new.mp3");
+        EXPECT_EQ(relabelled, c.relabelled ? selected : nullptr);
+        if (selected) {
+            EXPECT_EQ(selected->Text(), c.relabelled ? "new.mp3" : c.selected);
+        }
+        EXPECT_EQ(own->Text(), "old.mp3");  // not selected: never relabelled
+    }
+}
+
 } // namespace

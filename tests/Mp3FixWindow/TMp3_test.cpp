@@ -1,7 +1,7 @@
-#include "Dirdelf/TTreeModel.h"
 #include "Mp3FixWindow/TMp3.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/TMPEGAudio.h"
+#include "WindowKit/TDialogs.h"
 
 #include "Mp3Fixture.h"
 
@@ -23,45 +23,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A tree window stand-in: an owner widget and a tree "DIR/" > "name" per file, as after
-// "Alfabetisera". Rename failures land in Errors instead of a message box.
+// A tree window stand-in: an owner widget that records the renames its dialogs report.
+// Errors land in Errors instead of a message box.
 class Mp3Dialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TMp3::SetErrorBox([this](QWidget*, const QString& message) { Errors.push_back(message); });
-        Root = Tree.Add(Dir.Path.string() + "/");
+        TDialogs::SetErrorBox([this](QWidget*, const QString& message) { Errors.push_back(message); });
     }
     void TearDown() override
     {
-        TMp3::SetErrorBox(nullptr);
+        TDialogs::SetErrorBox(nullptr);
         SetOpenErrorPrompt(nullptr);
         SetMessagePump(nullptr);
     }
 
-    // Writes the file, adds its node and selects it.
-    TTreeNode* AddFile(const std::string& name, const std::string& bytes)
-    {
-        WriteBytes(Dir.File(name), bytes);
-        TTreeNode* node = Tree.AddChild(Root, name);
-        Tree.SetSelected(node);
-        return node;
-    }
+    void AddFile(const std::string& name, const std::string& bytes) { WriteBytes(Dir.File(name), bytes); }
 
     TMp3* Open(const std::string& name)
     {
-        auto* dialog = new TMp3(&Owner, Tree);
+        auto* dialog = new TMp3(&Owner);
+        QObject::connect(dialog, &TMp3::FileRenamed, [this](const std::string& oldPath, const std::string& newName) {
+            Renamed.push_back({oldPath, newName});
+        });
         dialog->LoadFile(Dir.File(name));
         return dialog;
     }
 
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
+    using TRename = std::pair<std::string, std::string>;
 
     TTempFolder Dir;
     QWidget Owner;
-    TTreeModel Tree;
-    TTreeNode* Root = nullptr;
     std::vector<QString> Errors;
+    std::vector<TRename> Renamed;  // what the dialogs reported: old path, new name
 };
 
 // The next widget that Tab reaches from `widget`.
@@ -92,7 +87,7 @@ struct TReadBack {
 
 TEST_F(Mp3Dialog, ShowsItselfModelessWithTheDesignTexts)
 {
-    auto* dialog = new TMp3(&Owner, Tree);
+    auto* dialog = new TMp3(&Owner);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(dialog->parent(), &Owner);
@@ -113,7 +108,7 @@ TEST_F(Mp3Dialog, ShowsItselfModelessWithTheDesignTexts)
 
 TEST_F(Mp3Dialog, OkAtOnceOnAnUntaggedFileWritesTheDefaultTexts)
 {
-    TTreeNode* node = AddFile("track01.mp3", Frames(10));
+    AddFile("track01.mp3", Frames(10));
     TMp3* dialog = Open("track01.mp3");
     EXPECT_EQ(Text(dialog->OldFname), "track01.mp3");
     EXPECT_EQ(Text(dialog->Artist), "Unknown Artist");
@@ -128,12 +123,12 @@ TEST_F(Mp3Dialog, OkAtOnceOnAnUntaggedFileWritesTheDefaultTexts)
     ASSERT_TRUE(file.Audio.IsTagged());
     EXPECT_EQ(file.Audio.Artist(), "Unknown Artist");
     EXPECT_EQ(file.Audio.Title(), "Unknown Title");
-    EXPECT_EQ(node->Text(), "track01.mp3");
+    EXPECT_EQ(Renamed, (std::vector<TRename>{{Dir.File("track01.mp3"), "track01.mp3"}}));
 }
 
 TEST_F(Mp3Dialog, SplitThenEnterTagsAndRenamesInTheSameFolder)
 {
-    TTreeNode* node = AddFile("some_artist-some_title.mp3", Frames(10));
+    AddFile("some_artist-some_title.mp3", Frames(10));
     TMp3* dialog = Open("some_artist-some_title.mp3");
     EXPECT_EQ(dialog->NewFname->text(), "some artist - some title.mp3");
 
@@ -151,7 +146,7 @@ TEST_F(Mp3Dialog, SplitThenEnterTagsAndRenamesInTheSameFolder)
     ASSERT_TRUE(TReadBack(renamed).Audio.IsTagged());
     EXPECT_EQ(StoredField(renamed, ArtistField), "some artist ");
     EXPECT_EQ(StoredField(renamed, TitleField), "some title");
-    EXPECT_EQ(node->Text(), "some artist - some title.mp3");
+    EXPECT_EQ(Renamed, (std::vector<TRename>{{Dir.File("some_artist-some_title.mp3"), "some artist - some title.mp3"}}));
 }
 
 TEST_F(Mp3Dialog, SplitOfANameWithoutHyphenKeepsTheArtist)
@@ -184,7 +179,7 @@ TEST_F(Mp3Dialog, ArtistIsWrittenCutTo30Characters)
 
 TEST_F(Mp3Dialog, NameCollisionLeavesBothFilesAndKeepsTheDialogOpen)
 {
-    TTreeNode* node = AddFile("a.mp3", Frames(10));
+    AddFile("a.mp3", Frames(10));
     WriteBytes(Dir.File("b.mp3"), "the other file");
     TMp3* dialog = Open("a.mp3");
     dialog->NewFname->setText("b.mp3");
@@ -194,7 +189,7 @@ TEST_F(Mp3Dialog, NameCollisionLeavesBothFilesAndKeepsTheDialogOpen)
     EXPECT_TRUE(Errors[0].contains(QString::fromStdString(Dir.File("a.mp3")))) << Errors[0].toStdString();
     EXPECT_EQ(ReadBytes(Dir.File("b.mp3")), "the other file");
     EXPECT_TRUE(TReadBack(Dir.File("a.mp3")).Audio.IsValid());
-    EXPECT_EQ(node->Text(), "a.mp3");
+    EXPECT_TRUE(Renamed.empty());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->OkBtn->isEnabled());
 
@@ -203,13 +198,13 @@ TEST_F(Mp3Dialog, NameCollisionLeavesBothFilesAndKeepsTheDialogOpen)
     dialog->OkBtn->click();
     EXPECT_EQ(Errors.size(), 1u);
     EXPECT_TRUE(fs::exists(Dir.File("c.mp3")));
-    EXPECT_EQ(node->Text(), "c.mp3");
+    EXPECT_EQ(Renamed, (std::vector<TRename>{{Dir.File("a.mp3"), "c.mp3"}}));
     EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(Mp3Dialog, TagArtistWithSlashMovesNothingToAnotherFolder)
 {
-    TTreeNode* node = AddFile("song.mp3", Frames(10) + TagBlock("Back", "AC/DC"));
+    AddFile("song.mp3", Frames(10) + TagBlock("Back", "AC/DC"));
     fs::create_directory(Dir.Path / "AC");
     TMp3* dialog = Open("song.mp3");
     EXPECT_EQ(dialog->NewFname->text(), "AC/DC - Back.mp3");
@@ -219,7 +214,7 @@ TEST_F(Mp3Dialog, TagArtistWithSlashMovesNothingToAnotherFolder)
     EXPECT_TRUE(Errors[0].contains(QString::fromStdString(Dir.File("song.mp3"))));
     EXPECT_TRUE(fs::exists(Dir.File("song.mp3")));
     EXPECT_TRUE(fs::is_empty(Dir.Path / "AC"));
-    EXPECT_EQ(node->Text(), "song.mp3");
+    EXPECT_TRUE(Renamed.empty());
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -232,8 +227,6 @@ TEST_F(Mp3Dialog, FileGoneShowsTheErrorAndKeepsTheLabel)
         prompts.push_back(message);
         return uint16_t{2};
     });
-    TTreeNode* node = Tree.AddChild(Root, "  3,5  old.mp3");
-    Tree.SetSelected(node);
     TMp3* dialog = Open("  3,5  old.mp3");
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], "Error openning file: " + Dir.File("  3,5  old.mp3"));
@@ -243,65 +236,27 @@ TEST_F(Mp3Dialog, FileGoneShowsTheErrorAndKeepsTheLabel)
     dialog->OkBtn->click();
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_TRUE(Errors[0].contains(QString::fromStdString(Dir.File("  3,5  old.mp3"))));
-    EXPECT_EQ(node->Text(), "  3,5  old.mp3");
+    EXPECT_TRUE(Renamed.empty());
     EXPECT_TRUE(dialog->isVisible());
-}
-
-TEST_F(Mp3Dialog, RelabelsOnlyASelectedNodeThatStillNamesTheOldFile)
-{
-    TTreeNode* album = Tree.AddChild(Root, "Album");
-    struct {
-        const char* selected;  // label of the node selected at "OK"; nullptr: none
-        bool relabelled;
-    } const cases[] = {
-        {nullptr, false},
-        {"other.mp3", false},
-        {"  12,0  old.mp3", false},   // a size label in front
-        {"OLD.MP3", false},           // the comparison is case-sensitive
-        {" \told.mp3\n ", true},      // codes 0..32 around the name are trimmed
-        {"old.mp3\u00A0", false},     // a no-break space is part of the name
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.selected ? c.selected : "(none)");
-        AddFile("old.mp3", Frames(10));
-        TMp3* dialog = Open("old.mp3");
-        dialog->NewFname->setText("new.mp3");
-        TTreeNode* other = c.selected ? Tree.AddChild(album, c.selected) : nullptr;
-        Tree.SetSelected(other);
-        dialog->OkBtn->click();
-
-        EXPECT_TRUE(fs::exists(Dir.File("new.mp3")));
-        if (other) {
-            EXPECT_EQ(other->Text(), c.relabelled ? "new.mp3" : c.selected);
-        }
-        fs::remove(Dir.File("new.mp3"));
-    }
-    EXPECT_TRUE(Errors.empty());
-    // The file's own node was never selected at "OK", so it keeps its label.
-    EXPECT_EQ(Root->Child(1)->Text(), "old.mp3");
 }
 
 TEST_F(Mp3Dialog, TwoDialogsWorkIndependently)
 {
-    TTreeNode* first = AddFile("a-b.mp3", Frames(10));
-    TTreeNode* second = AddFile("c-d.mp3", Frames(10));
+    AddFile("a-b.mp3", Frames(10));
+    AddFile("c-d.mp3", Frames(10));
     TMp3* one = Open("a-b.mp3");
     TMp3* two = Open("c-d.mp3");
 
-    Tree.SetSelected(second);
     two->ID3Btn->click();
     two->OkBtn->click();
-    EXPECT_EQ(second->Text(), "c - d.mp3");
-    EXPECT_EQ(first->Text(), "a-b.mp3");
+    EXPECT_EQ(Renamed, (std::vector<TRename>{{Dir.File("c-d.mp3"), "c - d.mp3"}}));
     EXPECT_FALSE(two->isVisible());
     EXPECT_TRUE(one->isVisible());
     EXPECT_EQ(Text(one->Artist), "Unknown Artist");
     EXPECT_EQ(one->NewFname->text(), "a - b.mp3");
 
-    Tree.SetSelected(first);
     one->OkBtn->click();
-    EXPECT_EQ(first->Text(), "a - b.mp3");
-    EXPECT_EQ(second->Text(), "c - d.mp3");
+    EXPECT_EQ(Renamed, (std::vector<TRename>{{Dir.File("c-d.mp3"), "c - d.mp3"}, {Dir.File("a-b.mp3"), "a - b.mp3"}}));
     EXPECT_EQ(StoredField(Dir.File("c - d.mp3"), ArtistField), "c ");
     EXPECT_EQ(TReadBack(Dir.File("a - b.mp3")).Audio.Artist(), "Unknown Artist");
     EXPECT_TRUE(Errors.empty());
@@ -309,7 +264,7 @@ TEST_F(Mp3Dialog, TwoDialogsWorkIndependently)
 
 TEST_F(Mp3Dialog, TagWriteFailureEscapesAndLeavesNameLabelAndDialog)
 {
-    TTreeNode* node = AddFile("a-b.mp3", Frames(10));
+    AddFile("a-b.mp3", Frames(10));
     TMp3* dialog = Open("a-b.mp3");
     // A file-size limit at the current length makes appending the tag fail after the open.
     const std::uintmax_t length = fs::file_size(Dir.File("a-b.mp3"));
@@ -325,7 +280,7 @@ TEST_F(Mp3Dialog, TagWriteFailureEscapesAndLeavesNameLabelAndDialog)
 
     EXPECT_TRUE(fs::exists(Dir.File("a-b.mp3")));
     EXPECT_EQ(fs::file_size(Dir.File("a-b.mp3")), length);
-    EXPECT_EQ(node->Text(), "a-b.mp3");
+    EXPECT_TRUE(Renamed.empty());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->OkBtn->isEnabled());
     EXPECT_TRUE(Errors.empty());
@@ -354,7 +309,7 @@ TEST_F(Mp3Dialog, OkPressedWhileTheFileIsReadIsRefused)
 {
     // 2000 bytes before the first frame: the frame search pumps messages on its way.
     AddFile("late.mp3", std::string(2000, 'x') + Frames(10));
-    TMp3* dialog = new TMp3(&Owner, Tree);
+    TMp3* dialog = new TMp3(&Owner);
     int pumped = 0;
     SetMessagePump([&] {
         if (pumped++ == 0) {
