@@ -4,6 +4,7 @@
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "SpinThread/TSpinThread.h"
+#include "WindowKit/TSlotGuard.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -29,24 +30,28 @@ TDirForm::TDirForm(QWidget* parent)
     TreeView->setModel(FItemModel);
 
     PopupMenu1 = new QMenu(this);
-    Xpand = PopupMenu1->addAction(QStringLiteral("Expandera ALLT"), this, &TDirForm::XpandClick);
-    SaveTxt = PopupMenu1->addAction(QStringLiteral("Spara som TEXT"), this, &TDirForm::SaveTxtClick);
-    Alfabetisera1 = PopupMenu1->addAction(QStringLiteral("Alfabetisera"), this, &TDirForm::Alfabetisera1Click);
-    mp31 = PopupMenu1->addAction(QStringLiteral("- *.mp3"), this, &TDirForm::mp31Click);
-    dennanod1 = PopupMenu1->addAction(QStringLiteral("- denna nod"), this, &TDirForm::dennanod1Click);
+    const auto item = [this](const QString& caption, void (TDirForm::*handler)()) {
+        return PopupMenu1->addAction(caption, this, Guarded(this, handler));
+    };
+    Xpand = item(QStringLiteral("Expandera ALLT"), &TDirForm::XpandClick);
+    SaveTxt = item(QStringLiteral("Spara som TEXT"), &TDirForm::SaveTxtClick);
+    Alfabetisera1 = item(QStringLiteral("Alfabetisera"), &TDirForm::Alfabetisera1Click);
+    mp31 = item(QStringLiteral("- *.mp3"), &TDirForm::mp31Click);
+    dennanod1 = item(QStringLiteral("- denna nod"), &TDirForm::dennanod1Click);
     N1 = PopupMenu1->addSeparator();
-    spinID3tag = PopupMenu1->addAction(QStringLiteral("+ ID3 tag"), this, &TDirForm::spinID3tagClick);
-    MP3fix = PopupMenu1->addAction(QStringLiteral("Justera MP3-namn"), this, &TDirForm::MP3fixClick);
+    spinID3tag = item(QStringLiteral("+ ID3 tag"), &TDirForm::spinID3tagClick);
+    MP3fix = item(QStringLiteral("Justera MP3-namn"), &TDirForm::MP3fixClick);
     TreeView->SetPopupMenu(PopupMenu1);
 
-    connect(FItemModel, &TTreeItemModel::ExpandAllRequested, TreeView, &QTreeView::expandAll);
+    connect(FItemModel, &TTreeItemModel::ExpandAllRequested, TreeView,
+            Guarded(this, [this] { TreeView->expandAll(); }));
     connect(FItemModel, &TTreeItemModel::UpdatesSuspended, TreeView,
-            [this] { TreeView->setUpdatesEnabled(false); });
+            Guarded(this, [this] { TreeView->setUpdatesEnabled(false); }));
     connect(FItemModel, &TTreeItemModel::UpdatesResumed, TreeView,
-            [this] { TreeView->setUpdatesEnabled(true); });
-    connect(FItemModel, &TTreeItemModel::TreeSelectionChanged, this, &TDirForm::SelectionFromTree);
+            Guarded(this, [this] { TreeView->setUpdatesEnabled(true); }));
+    connect(FItemModel, &TTreeItemModel::TreeSelectionChanged, this, Guarded(this, &TDirForm::SelectionFromTree));
     connect(TreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TDirForm::SelectionFromView);
+            Guarded(this, &TDirForm::SelectionFromView));
 }
 
 TDirForm::~TDirForm()
@@ -63,7 +68,8 @@ void TDirForm::StartScan(const std::string& path)
 {
     setWindowTitle(QStringLiteral("Kör"));
     FScanThread = std::make_unique<TSpinThread>(path, *FTree);
-    connect(FScanThread.get(), &QThread::finished, this, &TDirForm::ScanFinished, Qt::QueuedConnection);
+    connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished),
+            Qt::QueuedConnection);
     FScanThread->start();
     // Qt reports a thread that could not be created only as a warning: neither running nor
     // finished afterwards. The window keeps "Kör" and its empty tree; the user is told.

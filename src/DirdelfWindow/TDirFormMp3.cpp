@@ -1,8 +1,10 @@
 // The tree window's MP3 commands: "+ ID3 tag" and "Justera MP3-namn".
 #include "Dirdelf/Id3Annotation.h"
 #include "Dirdelf/NodePath.h"
+#include "WindowKit/OpenErrorBox.h"
 #include "WindowKit/TBusyCursor.h"
 #include "WindowKit/TDialogs.h"
+#include "WindowKit/TSlotGuard.h"
 #include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Mp3FixWindow/TMp3.h"
@@ -10,6 +12,7 @@
 void TDirForm::spinID3tagClick()
 {
     TBusyCursor busy;
+    TPromptOwner prompts(this);
     AnnotateId3Tags(*FTree);
 }
 
@@ -17,14 +20,15 @@ void TDirForm::MP3fixClick()
 {
     const TTreeNode* selected = FTree->Selected();
     if (!selected) {
-        TDialogs::ShowError(this, QStringLiteral("Select the MP3 file to rename in the tree first: "
-                                                 "no node is selected."));
+        TDialogs::ShowError(this, QStringLiteral("Ingen nod är markerad: markera först i trädet "
+                                                 "den MP3-fil som ska få nytt namn."));
         return;
     }
     // The dialog belongs to this window and lives until it is destroyed; closing only hides it.
     auto* dialog = new TMp3(this);
-    connect(dialog, &TMp3::FileRenamed, this, [this](const std::string& oldPath, const std::string& newName) {
-        RelabelRenamedNode(*FTree, oldPath, newName);
-    });
+    connect(dialog, &TMp3::FileRenamed, this,
+            Guarded(this, [this](const std::string& oldPath, const std::string& newName) {
+                RelabelRenamedNode(*FTree, oldPath, newName);
+            }));
     dialog->LoadFile(NodePath(selected));
 }

@@ -1,10 +1,14 @@
 #include "DirdelfWindow/TDirTreeView.h"
 
+#include "WindowKit/TSlotGuard.h"
+
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 TDirTreeView::TDirTreeView(QWidget* parent)
     : QTreeView(parent)
@@ -21,6 +25,51 @@ TDirTreeView::TDirTreeView(QWidget* parent)
     // The size labels are fixed-width texts meant to line the names up: a fixed-pitch font
     // keeps them lined up.
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    // The rows measured beyond those shown; scrolling measures the rows it brings in.
+    header()->setResizeContentsPrecision(100);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    FFitTimer.setSingleShot(true);
+    FFitTimer.setInterval(50);
+    connect(&FFitTimer, &QTimer::timeout, this, Guarded(this, &TDirTreeView::FitColumn));
+}
+
+void TDirTreeView::FitColumn()
+{
+    FFitTimer.stop();
+    if (!model())
+        return;
+    const int width = std::max(viewport()->width(), sizeHintForColumn(0));
+    if (header()->sectionSize(0) != width)
+        header()->resizeSection(0, width);
+}
+
+void TDirTreeView::ScheduleFit()
+{
+    if (!FFitTimer.isActive())
+        FFitTimer.start();
+}
+
+void TDirTreeView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    ScheduleFit();
+}
+
+void TDirTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles)
+{
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    ScheduleFit();
+}
+
+void TDirTreeView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        ScheduleFit();
 }
 
 void TDirTreeView::mousePressEvent(QMouseEvent* event)

@@ -1,10 +1,13 @@
 #pragma once
+#include <QTimer>
 #include <QTreeView>
 
 class QMenu;
 
 // The tree of a tree window: labels read-only, 19 pixels of indent per level, buttons and
-// lines shown, and a right click that opens the popup menu without selecting.
+// lines shown, and a right click that opens the popup menu without selecting. Its one
+// column is as wide as the widest label among the rows shown and those around them, and
+// at least as wide as the view: long labels are shown whole, and the view scrolls sideways.
 class TDirTreeView : public QTreeView {
     Q_OBJECT
 public:
@@ -12,11 +15,22 @@ public:
     void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
     QMenu* PopupMenu() const { return FPopupMenu; }
 
+    // Sets the column's width now rather than at the next turn of the event loop.
+    void FitColumn();
+
 protected:
+    void updateGeometries() override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void ScheduleFit();
+
     QMenu* FPopupMenu = nullptr;
+    // Fits the column at most once per interval: a scan changes rows far faster than that.
+    QTimer FFitTimer;
 };

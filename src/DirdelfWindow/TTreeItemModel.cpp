@@ -147,18 +147,27 @@ void TTreeItemModel::NodeAdded(TTreeNode* node)
 
 void TTreeItemModel::NodeRemoving(TTreeNode* node)
 {
-    FPendingRemove = Exposed(node);
-    if (FPendingRemove) {
+    FPendingRemove = Exposed(node) ? TPending::Rows : TPending::None;
+    if (FPendingRemove == TPending::Rows) {
         const int row = static_cast<int>(node->Row());
         beginRemoveRows(ExposedIndex(node->Parent()), row, row);
+    } else if (const TTreeNode* parent = node->Parent(); parent->ChildCount() == 1 && Exposed(parent)) {
+        // The last child of a folder the view has not fetched: the view knows no rows to
+        // remove, but must redraw the folder, which can no longer be expanded.
+        FPendingRemove = TPending::Decoration;
     }
 }
 
-void TTreeItemModel::NodeRemoved(TTreeNode*, uint32_t)
+void TTreeItemModel::NodeRemoved(TTreeNode* parent, uint32_t)
 {
-    if (FPendingRemove)
+    const TPending pending = FPendingRemove;
+    FPendingRemove = TPending::None;
+    if (pending == TPending::Rows) {
         endRemoveRows();
-    FPendingRemove = false;
+    } else if (pending == TPending::Decoration) {
+        const QModelIndex index = ExposedIndex(parent);
+        emit dataChanged(index, index);
+    }
 }
 
 void TTreeItemModel::TextChanged(TTreeNode* node)

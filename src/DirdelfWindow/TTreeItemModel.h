@@ -55,8 +55,10 @@ private:
     void SelectionChanged() override;
 
     TTreeModel& FTree;
+    // What the view must hear after a change: the rows themselves, or only that a parent's
+    // expand button appears or goes.
     enum class TPending { None, Rows, Decoration };
     TPending FPendingAdd = TPending::None;
-    bool FPendingRemove = false;
+    TPending FPendingRemove = TPending::None;
     bool FPendingLayout = false;
 };

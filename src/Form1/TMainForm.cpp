@@ -1,6 +1,7 @@
 #include "Form1/TMainForm.h"
 
 #include "WindowKit/TDialogs.h"
+#include "WindowKit/TSlotGuard.h"
 #include "DirdelfWindow/TDirForm.h"
 
 #include <QKeyEvent>
@@ -25,8 +26,10 @@ TMainForm::TMainForm(QWidget* parent)
     layout->addWidget(Button1, 0, Qt::AlignHCenter);
     setFixedSize(sizeHint().expandedTo(QSize(214, 99)));
     Button1->setFocus();
-    connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, Guarded(this, &TMainForm::Button1Click));
 }
+
+TMainForm::~TMainForm() = default;
 
 void TMainForm::keyPressEvent(QKeyEvent* event)
 {
@@ -42,7 +45,7 @@ void TMainForm::Button1Click()
 {
     std::string path = BrowseForDirectory(this, "");
     // A tree window opens on every press, even when the choice was cancelled.
-    auto* window = new TDirForm(this);
+    TDirForm* window = FTreeWindows.emplace_back(std::make_unique<TDirForm>()).get();
     window->show();
     emit TreeWindowOpened(window);
     if (path.empty())

@@ -1,7 +1,9 @@
 #pragma once
 #include <QWidget>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -9,11 +11,14 @@ class TDirForm;
 
 // The starting window: one button that asks for a folder and opens a tree window on it.
 // It is the program's main window (closing it ends the program) and owns every tree
-// window it opened, so they all go, scans stopped first, when it is destroyed.
+// window it opened, so they all go, scans stopped first, when it is destroyed. The tree
+// windows are windows of their own, not its children: the folder chooser, modal to this
+// window, leaves them usable.
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     void Button1Click();
 
@@ -26,6 +31,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::vector<std::unique_ptr<TDirForm>> FTreeWindows;
 };
 
 // The folder chooser: a modal dialog owned by `owner`, titled "Please Select Directory",

@@ -2,12 +2,17 @@
 #include "WindowKit/TApplication.h"
 #include "Form1/TMainForm.h"
 #include "WindowKit/OpenErrorBox.h"
+#include "WindowKit/QtTranslations.h"
 #include "MpegInfo/MacroCatalogue.h"
 #include "Dirdelf/SystemLocale.h"
+
+#include <QLocale>
 
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // Qt's own dialogs speak the user's language; the program's texts are its own.
+    InstallQtTranslations(QLocale::system());
     LoadSystemLocaleSettings();
     // The macro catalogue is built before any window exists.
     MacroDefinitions();

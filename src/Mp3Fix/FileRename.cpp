@@ -56,6 +56,7 @@ TRenameResult RenameInFolder(const std::string& path, const std::string& newName
     TRenameResult result;
     result.NewPath = ExtractFilePath(path) + newName;
     if (!IsPlainName(newName)) {
+        result.ErrorCode = EINVAL;
         result.Error = Failure(path, newName, "the new name cannot be a file name (empty, \".\", "
                                               "\"..\", or holding \"/\")");
         return result;
@@ -63,6 +64,7 @@ TRenameResult RenameInFolder(const std::string& path, const std::string& newName
     if (newName == ExtractFileName(path)) {
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) {
+            result.ErrorCode = errno;
             result.Error = Failure(path, newName, std::strerror(errno));
             return result;
         }
@@ -73,8 +75,10 @@ TRenameResult RenameInFolder(const std::string& path, const std::string& newName
     if (err == 0) {
         result.Ok = true;
     } else if (err == EEXIST || err == ENOTEMPTY) {
+        result.ErrorCode = EEXIST;
         result.Error = Failure(path, newName, "a file of that name exists already");
     } else {
+        result.ErrorCode = err;
         result.Error = Failure(path, newName, std::strerror(err));
     }
     return result;

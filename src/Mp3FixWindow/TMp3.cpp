@@ -3,7 +3,9 @@
 #include "Mp3Fix/RenameOperation.h"
 #include "Mp3Fix/RenameRules.h"
 #include "MpegInfo/FileSystem.h"
+#include "WindowKit/OpenErrorBox.h"
 #include "WindowKit/TDialogs.h"
+#include "WindowKit/TSlotGuard.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -11,7 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -33,30 +39,64 @@ QLabel* ValueLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// What the user is told when "OK" could not rename the file, naming it.
+QString RenameFailureText(const std::string& path, const std::string& newName, const TRenameResult& rename)
+{
+    QString reason;
+    if (rename.ErrorCode == EEXIST)
+        reason = QStringLiteral("det finns redan en fil med det namnet");
+    else if (rename.ErrorCode == EINVAL)
+        reason = QStringLiteral("det nya namnet kan inte vara ett filnamn (det är tomt, \".\" eller "
+                                "\"..\", eller innehåller \"/\")");
+    else
+        reason = QString::fromLocal8Bit(std::strerror(rename.ErrorCode));
+    return QStringLiteral("Kan inte byta namn på \"%1\" till \"%2\": %3")
+        .arg(FromUtf8(path), FromUtf8(newName), reason);
+}
+
+// What the user is told when the file got its new name but not its tag; empty text when
+// the tag was written (or, for a folder, was never to be written).
+QString TagFailureText(const TApplyResult& result, const std::string& path)
+{
+    if (TagWriteFailure(result, path).empty())
+        return {};
+    return QStringLiteral("Kunde inte skriva ID3-taggen till \"%1\": %2")
+        .arg(FromUtf8(path), QString::fromLocal8Bit(std::strerror(result.TagResult)));
+}
+
 } // namespace
 
 // While a file is read or "OK" runs, MpegInfo pumps messages, so the buttons could be
 // pressed again inside the same TMPEGAudio call. The dialog refuses its commands for that
 // time and greys the buttons, restoring them however the command ends.
+//
+// Greying the focused button moves the focus on, to "Avbryt", which Enter would then press.
+// The focus goes back when the command ends, unless the user has put it elsewhere meanwhile,
+// so Enter presses "OK" again.
 class TMp3::TBusy {
 public:
-    explicit TBusy(TMp3& dialog) : FDialog(dialog)
+    explicit TBusy(TMp3& dialog) : FDialog(dialog), FFocus(dialog.focusWidget())
     {
         FDialog.FBusy = true;
         FDialog.OkBtn->setEnabled(false);
         FDialog.ID3Btn->setEnabled(false);
+        FMovedTo = FDialog.focusWidget();
     }
     ~TBusy()
     {
         FDialog.FBusy = false;
         FDialog.OkBtn->setEnabled(true);
         FDialog.ID3Btn->setEnabled(true);
+        if (FFocus && FFocus != FMovedTo && FDialog.focusWidget() == FMovedTo)
+            FFocus->setFocus();
     }
     TBusy(const TBusy&) = delete;
     TBusy& operator=(const TBusy&) = delete;
 
 private:
     TMp3& FDialog;
+    QPointer<QWidget> FFocus;    // the focus before the buttons were greyed
+    QPointer<QWidget> FMovedTo;  // where greying them put it
 };
 
 TMp3::TMp3(QWidget* owner) : QDialog(owner)
@@ -134,9 +174,9 @@ TMp3::TMp3(QWidget* owner) : QDialog(owner)
     setTabOrder(CancelBtn, NewFname);
     setTabOrder(NewFname, ID3Btn);
 
-    connect(OkBtn, &QPushButton::clicked, this, &TMp3::OkBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TMp3::CancelBtnClick);
-    connect(ID3Btn, &QPushButton::clicked, this, &TMp3::ID3BtnClick);
+    connect(OkBtn, &QPushButton::clicked, this, Guarded(this, &TMp3::OkBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, Guarded(this, &TMp3::CancelBtnClick));
+    connect(ID3Btn, &QPushButton::clicked, this, Guarded(this, &TMp3::ID3BtnClick));
 
     // The design position on the screen; an explicit position also keeps Qt from centring
     // the dialog over its owner.
@@ -154,6 +194,7 @@ void TMp3::LoadFile(const std::string& path)
     if (FBusy)
         return;
     TBusy busy(*this);
+    TPromptOwner prompts(this);
     FFullFname = path;
     FMpegAudio.SetFileName(path);
     const std::string oldName = ExtractFileName(path);
@@ -180,21 +221,25 @@ void TMp3::OkBtnClick()
 {
     if (FBusy)
         return;
+    // Read once: the user may type while the tag is written, and the name reported must be
+    // the one the file got.
+    const std::string newName = NewFname->text().toStdString();
     TApplyResult result;
     {
         TBusy busy(*this);
+        TPromptOwner prompts(this);
         result = ApplyNewName(FMpegAudio, FFullFname, Artist->text().toStdString(),
-                              Titel->text().toStdString(), NewFname->text().toStdString());
+                              Titel->text().toStdString(), newName);
     }
     if (!result.Rename.Ok) {
         // The tree keeps naming the file that still exists, and the user can try another name.
-        ShowError(FromUtf8(result.Rename.Error));
+        ShowError(RenameFailureText(FFullFname, newName, result.Rename));
         return;
     }
-    emit FileRenamed(FFullFname, NewFname->text().toStdString());
+    emit FileRenamed(FFullFname, newName);
     // The file has its new name; say so when its tag could not be written.
-    if (const std::string failure = TagWriteFailure(result, FFullFname); !failure.empty())
-        ShowError(FromUtf8(failure));
+    if (const QString failure = TagFailureText(result, FFullFname); !failure.isEmpty())
+        ShowError(failure);
     close();
 }
 

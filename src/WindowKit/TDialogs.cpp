@@ -1,6 +1,5 @@
 #include "WindowKit/TDialogs.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -32,15 +31,22 @@ void TDialogs::ShowError(QWidget* parent, const QString& message)
         ErrorBox()(parent, message);
         return;
     }
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
+    QMessageBox::critical(parent, QStringLiteral("Kvastra"), message);
 }
 
 QString TDialogs::ChooseFolder(QWidget* owner, const QString& title, const QString& initial)
 {
     if (FolderChooser())
         return FolderChooser()(owner, title, initial);
-    // Only folders can be confirmed; the chooser starts in `initial` when it names one.
-    return QFileDialog::getExistingDirectory(owner, title, initial, QFileDialog::ShowDirsOnly);
+    // Only folders can be confirmed; the chooser starts in `initial` when it names one. It
+    // blocks its owner alone: the other windows stay usable while it is open.
+    QFileDialog dialog(owner, title, initial);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString TDialogs::ChooseSaveFile(QWidget* owner)

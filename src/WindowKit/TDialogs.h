@@ -5,13 +5,14 @@
 
 class QWidget;
 
-// The program's modal dialogs behind one seam: by default Qt dialogs; a test installs
-// answers of its own and no person is needed.
+// The program's modal dialogs behind one seam: by default Qt dialogs, centred over the
+// window given; a test installs answers of its own and no person is needed.
 class TDialogs {
 public:
-    // The error box: the message of an error that escaped a command.
+    // The error box: the message of an error that escaped a command, titled "Kvastra".
     using TErrorBox = std::function<void(QWidget* parent, const QString& message)>;
-    // The folder chooser: a real folder's path, or empty text when cancelled.
+    // The folder chooser: a real folder's path, or empty text when cancelled. Modal to its
+    // owner alone.
     using TFolderChooser =
         std::function<QString(QWidget* owner, const QString& title, const QString& initial)>;
     // The save dialog of "Spara som TEXT": a file name, or empty text when cancelled.

@@ -79,7 +79,7 @@ TEST_F(DirFormMp3Test, JusteraMp3NamnNeedsASelectedNode)
 {
     form.MP3fix->trigger();
     ASSERT_EQ(answers.Errors.size(), 1);
-    EXPECT_TRUE(answers.Errors[0].contains("selected"));
+    EXPECT_TRUE(answers.Errors[0].startsWith("Ingen nod är markerad")) << answers.Errors[0].toStdString();
     EXPECT_TRUE(form.findChildren<TMp3*>().isEmpty());
 }
 

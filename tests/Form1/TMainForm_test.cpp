@@ -1,13 +1,21 @@
+#include "ModalAnswer.h"
+#include "RealDisplay.h"
 #include "ScanFixture.h"
 #include "WindowFixture.h"
 
 #include "Dirdelf/TTreeModel.h"
+#include "DirdelfWindow/TDirTreeView.h"
+#include "DirdelfWindow/TTreeItemModel.h"
 #include "Form1/TMainForm.h"
+#include "Mp3FixWindow/TMp3.h"
 #include "MpegInfo/LocaleSettings.h"
+#include "WindowKit/OpenErrorBox.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -100,4 +108,79 @@ TEST(MainForm, QuittingInTheMiddleOfALargeScan)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(); // no step or end notification arrives any more
     EXPECT_TRUE(answers.Errors.isEmpty());
+}
+
+// While the folder chooser of a second press is open, the tree window of the first press
+// takes clicks (the chooser blocks the starting window alone); the starting window does not.
+TEST(MainForm, ChooserLeavesTheTreeWindowsUsable)
+{
+    TDialogAnswers answers;
+    SetLocaleSettings(TLocaleSettings{});
+    QTemporaryDir dir;
+    MakeFile(fs::path(dir.path().toStdString()) / "a.txt", 10);
+    answers.Folder = dir.path();
+    TMainForm form;
+    form.show();
+    TDirForm* first = Press(form);
+    ASSERT_TRUE(first && WaitFinished(*first));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+
+    TDialogs::SetFolderChooser({});  // the real chooser from here on
+    bool checked = false;
+    WhenModalOpens([&](QWidget* chooser) {
+        checked = true;
+        EXPECT_TRUE(qobject_cast<QFileDialog*>(chooser));
+        EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Please Select Directory"));
+        EXPECT_EQ(chooser->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(chooser->parentWidget(), &form);
+        // A click on the root row, as the window system delivers it: blocked windows drop it.
+        const QRect row = first->TreeView->visualRect(first->ItemModel().index(0, 0));
+        const QPoint at = first->TreeView->viewport()->mapTo(first, row.center());
+        QTest::mouseClick(first->windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(first->Tree().Selected(), first->Tree().GetFirstNode());
+    });
+    TDirForm* second = Press(form);
+    EXPECT_TRUE(checked);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Kvastra"));  // cancelled
+    EXPECT_TRUE(answers.Errors.isEmpty());
+}
+
+// On X11 the window manager shows each window's caption exactly, with nothing appended.
+TEST(MainForm, TitleBarsShowTheCaptionsAlone)
+{
+    KVASTRA_NEEDS_X11();
+    TDialogAnswers answers;
+    SetLocaleSettings(TLocaleSettings{});
+    QTemporaryDir dir;
+    MakeFile(fs::path(dir.path().toStdString()) / "a.txt", 10);
+    TMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(WindowManagerTitle(&form), QStringLiteral("Starta här"));
+
+    TDirForm* window = Press(form);  // cancelled: the design caption
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(WindowManagerTitle(window), QStringLiteral("Kvastra"));
+    window->StartScan(dir.path().toStdString() + "/");
+    EXPECT_EQ(WindowManagerTitle(window), QStringLiteral("Kör"));
+    ASSERT_TRUE(WaitFinished(*window));
+    EXPECT_EQ(WindowManagerTitle(window), QStringLiteral("Färdigt"));
+
+    auto* dialog = new TMp3(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(WindowManagerTitle(dialog), QStringLiteral("Mp3"));
+
+    // The modal boxes, read while they are open.
+    QStringList titles;
+    const auto readTitle = [&](QWidget* box) { titles << WindowManagerTitle(box); };
+    TDialogs::SetErrorBox({});
+    TDialogs::SetFolderChooser({});
+    WhenModalOpens(readTitle);
+    TDialogs::ShowError(window, QStringLiteral("x"));
+    WhenModalOpens(readTitle);
+    ShowOpenErrorBox("Error openning file: x");
+    WhenModalOpens(readTitle);
+    TDialogs::ChooseFolder(&form, QStringLiteral("Please Select Directory"), {});
+    EXPECT_EQ(titles, (QStringList{"Kvastra", "Error", "Please Select Directory"}));
 }
