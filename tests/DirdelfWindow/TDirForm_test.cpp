@@ -1,17 +1,25 @@
+#include "ModalAnswer.h"
+#include "Mp3Fixture.h"
+#include "RealDisplay.h"
 #include "ScanFixture.h"
 #include "WindowFixture.h"
 
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "Dirdelf/TTreeModel.h"
+#include "MpegInfo/Hooks.h"
 #include "MpegInfo/LocaleSettings.h"
+#include "WindowKit/OpenErrorBox.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
 
 #include <fstream>
@@ -199,6 +207,11 @@ TEST_F(DirFormTest, SaveFailureShowsTheErrorBoxOnce)
     answers.SaveFile.clear(); // cancelled: nothing happens
     form.SaveTxt->trigger();
     EXPECT_EQ(answers.Errors.size(), 1);
+
+    // Triggered directly, the error stops at the menu item's slot: trigger() returns.
+    answers.SaveFile = dir.filePath("missing/tree.TXT");
+    form.SaveTxt->trigger();
+    EXPECT_EQ(answers.Errors.size(), 2);
 }
 
 TEST_F(DirFormTest, ClosingHidesTheWindowAndTheScanGoesOn)
@@ -211,4 +224,97 @@ TEST_F(DirFormTest, ClosingHidesTheWindowAndTheScanGoesOn)
     EXPECT_FALSE(form.isVisible());
     ASSERT_TRUE(WaitFinished(form));
     EXPECT_EQ(form.Tree().Count(), 7);
+}
+
+// Labels longer than the window are shown whole, and the view scrolls sideways to them,
+// also when a label grows after it was shown (a folder gets its total at the scan's end).
+TEST_F(DirFormTest, LongLabelsAreShownWholeAndScrollSideways)
+{
+    TDirForm form;
+    const std::string longName = "/" + std::string(200, 'x') + "/";
+    TTreeNode* root = form.Tree().Add("short");
+    form.Tree().AddChild(root, "child");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.TreeView->FitColumn();
+    EXPECT_EQ(form.TreeView->header()->sectionSize(0), form.TreeView->viewport()->width());
+    EXPECT_EQ(form.TreeView->horizontalScrollBar()->maximum(), 0);
+
+    form.Tree().SetText(root, "   12.3  " + longName);
+    form.TreeView->expandAll();
+    form.Tree().AddChild(root, "    1.0  " + longName + "song.mp3");
+    QTest::qWait(200);  // the column follows at the next turn of the event loop
+    const QFontMetrics metrics(form.TreeView->font());
+    for (int row : {0, 1}) {
+        const QModelIndex index = row == 0 ? form.ItemModel().index(0, 0) : form.ItemModel().index(1, 0, form.ItemModel().index(0, 0));
+        const QString label = index.data().toString();
+        EXPECT_GE(form.TreeView->visualRect(index).width(), metrics.horizontalAdvance(label))
+            << "cut: " << label.toStdString();
+    }
+    EXPECT_GT(form.TreeView->horizontalScrollBar()->maximum(), 0);
+}
+
+// A folder whose children are all removed before it was ever expanded loses its expand
+// button, as a folder that was expanded once does.
+TEST_F(DirFormTest, FolderEmptiedBeforeItWasExpandedLosesItsButton)
+{
+    TDirForm form;
+    TTreeNode* root = form.Tree().Add("root");
+    TTreeNode* never = form.Tree().AddChild(root, "never");  // never expanded
+    TTreeNode* once = form.Tree().AddChild(root, "once");    // expanded, collapsed again
+    TTreeNode* leaf = form.Tree().AddChild(root, "leaf");
+    form.Tree().AddChild(root, "last");
+    form.Tree().AddChild(never, "file.mp3");
+    form.Tree().AddChild(once, "file.txt");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.TreeView->expand(form.ItemModel().index(0, 0));
+    form.TreeView->expand(form.ItemModel().IndexOf(once));
+    form.TreeView->collapse(form.ItemModel().IndexOf(once));
+
+    // The branch area (left of the label) of a row, as drawn.
+    const auto branch = [&](TTreeNode* node) {
+        QCoreApplication::processEvents();
+        const QRect row = form.TreeView->visualRect(form.ItemModel().IndexOf(node));
+        return form.TreeView->viewport()->grab(QRect(0, row.top(), row.left(), row.height())).toImage();
+    };
+    ASSERT_NE(branch(never), branch(leaf)) << "a folder shows a button";
+
+    form.mp31->trigger();  // only the folder never expanded loses its child
+    EXPECT_EQ(branch(never), branch(leaf));
+    form.Tree().Delete(once->Child(0));
+    EXPECT_EQ(branch(once), branch(leaf));
+}
+
+// The open-error prompts of "+ ID3 tag" come up over the tree window, even when another
+// window is the active one.
+TEST_F(DirFormTest, OpenErrorPromptsComeUpOverTheirWindow)
+{
+    InstallMpegInfoHooks();
+    WriteBytes((Root() / "bad.mp3").string(), "no audio here");
+    TDirForm form;
+    form.StartScan(RootPath());
+    ASSERT_TRUE(WaitFinished(form));
+    form.Alfabetisera1->trigger();
+    form.show();
+    form.move(300, 200);
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form) && QTest::qWaitForWindowExposed(&other));
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&other);
+
+    QWidget* parent = nullptr;
+    QPoint offset;
+    WhenModalOpens([&](QWidget* box) {
+        parent = box->parentWidget();
+        offset = box->frameGeometry().center() - form.frameGeometry().center();
+    });
+    form.spinID3tag->trigger();
+    EXPECT_EQ(parent, &form);
+    // Centred, give or take the window frames Qt allows for.
+    EXPECT_LE(offset.manhattanLength(), 60) << offset.x() << "," << offset.y();
+    SetOpenErrorPrompt(nullptr);
+    SetMessagePump(nullptr);
 }

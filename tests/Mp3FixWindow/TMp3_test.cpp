@@ -4,6 +4,7 @@
 #include "WindowKit/TDialogs.h"
 
 #include "Mp3Fixture.h"
+#include "RealDisplay.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -186,7 +187,8 @@ TEST_F(Mp3Dialog, NameCollisionLeavesBothFilesAndKeepsTheDialogOpen)
     dialog->OkBtn->click();
 
     ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_TRUE(Errors[0].contains(QString::fromStdString(Dir.File("a.mp3")))) << Errors[0].toStdString();
+    EXPECT_EQ(Errors[0], QString::fromStdString("Kan inte byta namn på \"" + Dir.File("a.mp3") +
+                                                "\" till \"b.mp3\": det finns redan en fil med det namnet"));
     EXPECT_EQ(ReadBytes(Dir.File("b.mp3")), "the other file");
     EXPECT_TRUE(TReadBack(Dir.File("a.mp3")).Audio.IsValid());
     EXPECT_TRUE(Renamed.empty());
@@ -211,7 +213,7 @@ TEST_F(Mp3Dialog, TagArtistWithSlashMovesNothingToAnotherFolder)
     dialog->OkBtn->click();
 
     ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_TRUE(Errors[0].contains(QString::fromStdString(Dir.File("song.mp3"))));
+    EXPECT_TRUE(Errors[0].startsWith(QString::fromStdString("Kan inte byta namn på \"" + Dir.File("song.mp3"))));
     EXPECT_TRUE(fs::exists(Dir.File("song.mp3")));
     EXPECT_TRUE(fs::is_empty(Dir.Path / "AC"));
     EXPECT_TRUE(Renamed.empty());
@@ -275,6 +277,8 @@ TEST_F(Mp3Dialog, TagWriteFailureEscapesAndLeavesNameLabelAndDialog)
     limited.rlim_cur = length;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     EXPECT_THROW(dialog->OkBtnClick(), EInOutError);
+    // Pressed as a user does: the error stops at the button's slot and is shown.
+    dialog->OkBtn->click();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -283,7 +287,8 @@ TEST_F(Mp3Dialog, TagWriteFailureEscapesAndLeavesNameLabelAndDialog)
     EXPECT_TRUE(Renamed.empty());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->OkBtn->isEnabled());
-    EXPECT_TRUE(Errors.empty());
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_TRUE(Errors[0].contains(QString::fromStdString(Dir.File("a-b.mp3")))) << Errors[0].toStdString();
 }
 
 TEST_F(Mp3Dialog, CloseEscAndAvbrytOnlyHide)
@@ -335,6 +340,48 @@ TEST_F(Mp3Dialog, NamesAreShownAsPlainText)
     EXPECT_EQ(dialog->Artist->textFormat(), Qt::PlainText);
     EXPECT_EQ(dialog->Titel->textFormat(), Qt::PlainText);
     EXPECT_EQ(Text(dialog->OldFname), "<i>x&amp;y<br>.mp3");
+}
+
+// The name typed while "OK" writes the tag (messages are pumped meanwhile) changes
+// nothing: the name reported is the one the file got.
+TEST_F(Mp3Dialog, OkReadsTheNewNameOnce)
+{
+    AddFile("late.mp3", std::string(2000, 'x') + Frames(10));
+    SetOpenErrorPrompt([](const std::string&) { return uint16_t{5}; });
+    TMp3* dialog = Open("late.mp3");
+    dialog->NewFname->setText("renamed.mp3");
+    SetMessagePump([&] { dialog->NewFname->setText("typed meanwhile.mp3"); });
+    dialog->OkBtn->click();
+    EXPECT_TRUE(fs::exists(Dir.File("renamed.mp3")));
+    EXPECT_EQ(Renamed, (std::vector<TRename>{{Dir.File("late.mp3"), "renamed.mp3"}}));
+}
+
+// Enter, as the window system delivers it, presses "OK" once the file is read, and "OK"
+// keeps the focus through the read (greying it moved the focus to "Avbryt").
+TEST_F(Mp3Dialog, EnterPressesOkAfterTheFileIsRead)
+{
+    AddFile("a-b.mp3", std::string(2000, 'x') + Frames(10));  // a read that pumps messages
+    SetOpenErrorPrompt([](const std::string&) { return uint16_t{5}; });
+    TMp3* dialog = Open("a-b.mp3");
+    EXPECT_EQ(dialog->focusWidget(), dialog->OkBtn);
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog))
+        GTEST_SKIP() << "the " << QGuiApplication::platformName().toStdString() << " platform did not activate the dialog";
+    EXPECT_TRUE(dialog->OkBtn->hasFocus());
+    EXPECT_TRUE(dialog->OkBtn->isDefault());
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(Renamed, (std::vector<TRename>{{Dir.File("a-b.mp3"), "a - b.mp3"}}));
+    EXPECT_FALSE(dialog->isVisible());
+
+    // Typed into the name, Enter presses "OK" as well.
+    AddFile("c-d.mp3", Frames(10));
+    TMp3* second = Open("c-d.mp3");
+    second->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second));
+    second->NewFname->setFocus();
+    QTest::keyClick(second->windowHandle(), 'x');
+    QTest::keyClick(second->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(Renamed.back(), TRename(Dir.File("c-d.mp3"), "c - d.mp3x"));
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 #include "WindowKit/OpenErrorBox.h"
+#include "WindowKit/QtTranslations.h"
+#include "WindowKit/TDialogs.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/TMPEGAudio.h"
 
+#include "ModalAnswer.h"
 #include "Mp3Fixture.h"
+#include "RealDisplay.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -133,6 +139,43 @@ TEST(OpenErrorBox, InstalledHooksPromptForAnUnreadableFileAndPumpEvents)
 
     SetOpenErrorPrompt(nullptr);
     SetMessagePump(nullptr);
+}
+
+// Under a Swedish locale Qt's own dialogs speak Swedish, centred over their window; the
+// texts the program gives stay exactly as given.
+TEST(QtTranslations, QtDialogsSpeakSwedishAndTheGivenTextsStay)
+{
+    std::unique_ptr<QTranslator> swedish(InstallQtTranslations(QLocale(QLocale::Swedish, QLocale::Sweden)));
+    ASSERT_NE(swedish, nullptr) << "Qt's Swedish catalogue is missing (package qt6-translations-l10n)";
+
+    QWidget owner;
+    owner.resize(800, 560);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QString title;
+    QStringList buttons;
+    QPoint offset;
+    WhenModalOpens([&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+            buttons << button->text();
+        offset = dialog->frameGeometry().center() - owner.frameGeometry().center();
+    });
+    EXPECT_EQ(TDialogs::ChooseSaveFile(&owner), QString());
+    EXPECT_EQ(title, QStringLiteral("Spara som"));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Avbryt"))) << buttons.join(", ").toStdString();
+    EXPECT_LE(offset.manhattanLength(), 60) << offset.x() << "," << offset.y();
+
+    TBoxAnswerer answerer({Click("&Ignore")});
+    EXPECT_EQ(ShowOpenErrorBox("Error openning file: x"), 5);
+    ASSERT_EQ(answerer.Seen.size(), 1u);
+    EXPECT_EQ(answerer.Seen[0].Title, "Error");
+    EXPECT_EQ(answerer.Seen[0].ButtonsLeftToRight, (QStringList{"Cancel", "&Retry", "&Ignore"}));
+
+    QString errorTitle;
+    WhenModalOpens([&](QWidget* box) { errorTitle = box->windowTitle(); });
+    TDialogs::ShowError(&owner, QStringLiteral("x"));
+    EXPECT_EQ(errorTitle, QStringLiteral("Kvastra"));
 }
 
 } // namespace
