@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test headless, then builds and runs the whole suite again with
-# AddressSanitizer and UndefinedBehaviorSanitizer, so that a memory fault fails the run.
+# Builds and runs every test headless, runs the window tests again on a real X server
+# (Xvfb), then builds and runs the whole suite again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, so that a memory fault fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -12,6 +13,11 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVASTRA_BENCH=ON >/
 cmake --build build/test -j"$jobs"
 echo "== tests =="
 ctest --test-dir build/test --output-on-failure -j"$jobs"
+
+# ---- Window tests on a real X server (Xvfb + openbox, Qt's xcb platform) --------------
+echo "== window tests on X11 =="
+bash scripts/x11-tests.sh build/test
+# ---- end of the X server block ----------------------------------------------------------
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVASTRA_SANITIZE=ON -DKVASTRA_BENCH=OFF >/dev/null
