@@ -6,11 +6,15 @@
 #include "MpegInfo/MacroCatalogue.h"
 #include "Dirdelf/SystemLocale.h"
 
+#include <QIcon>
 #include <QLocale>
 
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // The desktop entry that started the program, and its icon on every window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kvastra"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kvastra-256.png")));
     // Qt's own dialogs speak the user's language; the program's texts are its own.
     InstallQtTranslations(QLocale::system());
     LoadSystemLocaleSettings();
