@@ -53,11 +53,14 @@ TEST(Alfabetisera, SortsEveryLevelWithFormerGbEntriesLast)
     TTreeNode* album = tree.AddChild(root, " 1.50 GB Album");
     tree.AddChild(album, "    5.0  b.mp3");
     tree.AddChild(album, "    3.0  a.mp3");
-    tree.AddChild(root, "   12.3  zz.txt");
+    tree.AddChild(root, "   12.3  Zz.txt");
+    tree.AddChild(root, "    5.0  zz.txt");
     tree.AddChild(root, "    0.1  Yy.txt");
     AlfabetiseraTree(tree);
-    EXPECT_EQ(Lines(tree), (std::vector<std::string>{" /music/", "\t Yy.txt", "\t zz.txt", "\tAlbum",
-                                                     "\t\t a.mp3", "\t\t b.mp3"}));
+    // Case counts: zz and Zz are not equal, and lower case comes first. (A comparison blind
+    // to case would find them equal and keep them in the order they came.)
+    EXPECT_EQ(Lines(tree), (std::vector<std::string>{" /music/", "\t Yy.txt", "\t zz.txt", "\t Zz.txt",
+                                                     "\tAlbum", "\t\t a.mp3", "\t\t b.mp3"}));
 }
 
 TEST(DeleteMp3Nodes, RemovesEveryMp3EndingWithItsSubtree)
