@@ -1,6 +1,7 @@
 # Sourced: starts a private X server (Xvfb) with a window manager (openbox) for the
 # windows to run on, as on a desktop, and stops both when the calling shell exits.
-# Sets DISPLAY and QT_QPA_PLATFORM=xcb. Needs xvfb, openbox and x11-utils (scripts/deps.sh).
+# Sets DISPLAY and QT_QPA_PLATFORM=xcb; KVASTRA_X_SCREEN sets the screen (default
+# 1280x800x24). Needs xvfb, openbox and x11-utils (scripts/deps.sh).
 
 kvastra_xcb_plugin=$(find /usr/lib -path '*qt6/plugins/platforms/libqxcb.so' 2>/dev/null | head -n1)
 if [ -z "$kvastra_xcb_plugin" ]; then
@@ -24,7 +25,7 @@ kvastra_x_log=$(mktemp -d)
 export XDG_RUNTIME_DIR="$kvastra_x_log/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$kvastra_x_log/xvfb.log" 2>&1 &
+Xvfb "$DISPLAY" -screen 0 "${KVASTRA_X_SCREEN:-1280x800x24}" -nolisten tcp >"$kvastra_x_log/xvfb.log" 2>&1 &
 kvastra_xvfb_pid=$!
 kvastra_stop_x() {
   [ -n "${kvastra_wm_pid:-}" ] && kill "$kvastra_wm_pid" 2>/dev/null
