@@ -61,7 +61,7 @@ shot() {  # the whole screen as $out/$1.png
   echo "$out/$1.png"
 }
 menu() {  # opens the tree window's popup menu at a point of the tree and picks an item
-  xdotool mousemove --window "$tree" 150 160 click 3
+  xdotool mousemove --window "$tree" 150 150 click 3
   sleep 0.4
   [ $# -gt 0 ] && xdotool key --delay 60 "$@"
   return 0
@@ -87,6 +87,11 @@ menu
 shot tree-window-menu
 xdotool key Escape
 
+menu Down Down Return   # Spara som TEXT: Qt's save dialog, centred over its window
+window "Spara som" >/dev/null
+shot save-dialog
+xdotool key Escape
+
 menu Down Down Down Return                       # Alfabetisera
 menu Down Down Down Down Down Down Return        # + ID3 tag
 sleep 1
@@ -102,8 +107,16 @@ xdotool windowactivate --sync "$dialog" key --delay 80 Tab Tab Tab space Tab
 shot rename-dialog
 xdotool key Escape
 
+# GoForIt again: while the folder chooser is open, the tree window still takes the mouse.
+xdotool windowmove "$tree" 560 250 windowsize "$tree" 390 300
+xdotool windowactivate --sync "$start" key Return
+window "Please Select Directory" >/dev/null
+menu
+shot chooser-and-tree-menu
+xdotool key Escape
+
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
-for png in starting-window tree-window-menu tree-after-id3-tag rename-dialog; do
+for png in starting-window tree-window-menu save-dialog tree-after-id3-tag rename-dialog chooser-and-tree-menu; do
   convert "$out/$png.png" -strip "$out/$png.png"
 done
 du -ch "$out"/*.png | tail -n1
