@@ -87,16 +87,28 @@ bool HasAmPm(std::string_view Pattern)
 
 } // namespace
 
-TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int Millisecond)
+bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int Millisecond,
+                       TDateTime& Value)
 {
+    if (Month < 1 || Month > 12 || Day < 1 || Day > 31)
+        return false;
     const year_month_day Ymd(year(Year), month(static_cast<unsigned>(Month)), day(static_cast<unsigned>(Day)));
     if (!Ymd.ok() || Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59
         || Millisecond < 0 || Millisecond > 999)
-        throw EConvertError("Invalid argument to date encode");
+        return false;
     const double DayNumber = static_cast<double>((sys_days(Ymd) - Epoch).count());
     const double Fraction = (Hour * 3600000.0 + Minute * 60000.0 + Second * 1000.0 + Millisecond) / MsPerDay;
     // Before the epoch the whole part counts back while the fraction still counts forward.
-    return DayNumber < 0 ? DayNumber - Fraction : DayNumber + Fraction;
+    Value = DayNumber < 0 ? DayNumber - Fraction : DayNumber + Fraction;
+    return true;
+}
+
+TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int Millisecond)
+{
+    TDateTime Value = 0;
+    if (!TryEncodeDateTime(Year, Month, Day, Hour, Minute, Second, Millisecond, Value))
+        throw EConvertError("Invalid argument to date encode");
+    return Value;
 }
 
 TDateTime NowDateTime()

@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
-// The date-time of a calendar date and a time of day. The date must be a real one.
+// The date-time of a calendar date and a time of day, in Value; false (Value untouched)
+// when the date is no real one or a time field is out of range.
+bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int Millisecond,
+                       TDateTime& Value);
+// The same, raising EConvertError("Invalid argument to date encode") for a bad date or time.
 TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second,
                          int Millisecond = 0);
 // The current local date and time.

@@ -53,3 +53,22 @@ private:
     std::vector<std::string> FUpperShortNames; // upper-cased ShortName, by index
     char FDelimiter = '%';
 };
+
+// The process-wide catalogue, filled with the program's macros (MacroCatalogue.cpp). It is
+// built on the first call, which the program makes at start before any window or other
+// thread exists, and is only read afterwards; it lives until the process ends.
+const TMacroDefinitions& MacroDefinitions();
+
+// While an override lives, MacroDefinitions() gives its catalogue instead, so that a test
+// can render objects through a catalogue of its own. Overrides nest; they are meant for
+// single-threaded tests and must end in the reverse order of their start.
+class TMacroCatalogueOverride {
+public:
+    explicit TMacroCatalogueOverride(const TMacroDefinitions& Catalogue);
+    ~TMacroCatalogueOverride();
+    TMacroCatalogueOverride(const TMacroCatalogueOverride&) = delete;
+    TMacroCatalogueOverride& operator=(const TMacroCatalogueOverride&) = delete;
+
+private:
+    const TMacroDefinitions* FPrevious;
+};

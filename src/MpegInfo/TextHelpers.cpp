@@ -55,40 +55,50 @@ TCharSet::TCharSet(std::string_view Members)
     }
 }
 
+TUtf8Char ReadUtf8Char(std::string_view text, std::size_t index)
+{
+    const auto lead = static_cast<unsigned char>(text[index]);
+    if (lead < 0x80)
+        return {lead, 1, true};
+    const TUtf8Char malformed{lead, 1, false};
+    // Well-formed sequences only (no overlong forms, no surrogates, nothing above U+10FFFF).
+    std::size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF; // range of the first continuation byte
+    char32_t codePoint = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        codePoint = lead & 0x0Fu;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        codePoint = lead & 0x07u;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return malformed;
+    }
+    if (index + need >= text.size())
+        return malformed;
+    for (std::size_t k = 1; k <= need; ++k) {
+        const auto next = static_cast<unsigned char>(text[index + k]);
+        if (k == 1 ? next < low || next > high : !IsContinuation(next))
+            return malformed;
+        codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    return {codePoint, need + 1, true};
+}
+
 std::size_t CharByteLength(std::string_view S, std::size_t Index)
 {
-    const auto Lead = static_cast<unsigned char>(S[Index]);
-    if (Lead < 0x80)
-        return 1;
-    // Well-formed sequences only (no overlong forms, no surrogates, nothing above U+10FFFF).
-    std::size_t Need = 0;
-    unsigned char Low = 0x80, High = 0xBF; // range of the first continuation byte
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-        Need = 1;
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-        Need = 2;
-        if (Lead == 0xE0)
-            Low = 0xA0;
-        if (Lead == 0xED)
-            High = 0x9F;
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-        Need = 3;
-        if (Lead == 0xF0)
-            Low = 0x90;
-        if (Lead == 0xF4)
-            High = 0x8F;
-    } else {
-        return 1;
-    }
-    if (Index + Need >= S.size())
-        return 1;
-    const auto First = static_cast<unsigned char>(S[Index + 1]);
-    if (First < Low || First > High)
-        return 1;
-    for (std::size_t K = 2; K <= Need; ++K)
-        if (!IsContinuation(static_cast<unsigned char>(S[Index + K])))
-            return 1;
-    return Need + 1;
+    return ReadUtf8Char(S, Index).Length;
 }
 
 int CharCount(std::string_view S)

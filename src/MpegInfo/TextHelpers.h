@@ -35,6 +35,19 @@ private:
     std::bitset<128> FBits;
 };
 
+// One character of UTF-8 text: its code point and the bytes it takes. A byte that does not
+// start a well-formed sequence (a stray continuation byte, an overlong form, a surrogate,
+// a code above U+10FFFF, a sequence cut short) is a malformed character of one byte,
+// whose CodePoint is the byte itself.
+struct TUtf8Char {
+    char32_t CodePoint;
+    std::size_t Length;
+    bool WellFormed;
+};
+// The character that starts at byte Index of S (Index below S.size()). This is the one
+// reader of UTF-8 in the program.
+TUtf8Char ReadUtf8Char(std::string_view S, std::size_t Index);
+
 // Number of characters (code points) in S.
 int CharCount(std::string_view S);
 // Byte length of the character that starts at byte Index of S (1 for a malformed byte).

@@ -1,4 +1,5 @@
 #include "MpegInfo/DateTimeFormat.h"
+#include "MpegInfo/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -78,3 +79,17 @@ TEST(DateTimeFormat, NowIsToday)
 }
 
 } // namespace
+
+TEST(DateTimeFormat, DosDateTimeUnpacksOnlyRealDates)
+{
+    auto pack = [](unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second) {
+        return static_cast<int32_t>(((year - 1980) << 25) | (month << 21) | (day << 16) | (hour << 11)
+                                    | (minute << 5) | (second / 2));
+    };
+    EXPECT_DOUBLE_EQ(UnpackDosDateTime(pack(2000, 2, 29, 23, 59, 58)), 36585 + 86398 / 86400.0);
+    EXPECT_DOUBLE_EQ(UnpackDosDateTime(pack(1980, 1, 1, 0, 0, 0)), 29221);
+    for (const int32_t bad : {0, -1, pack(2001, 2, 29, 0, 0, 0), pack(2001, 0, 1, 0, 0, 0), pack(2001, 13, 1, 0, 0, 0),
+                              pack(2001, 4, 31, 0, 0, 0), pack(2001, 1, 0, 0, 0, 0), pack(2001, 1, 1, 24, 0, 0),
+                              pack(2001, 1, 1, 0, 60, 0), pack(2001, 1, 1, 0, 0, 60)})
+        EXPECT_EQ(UnpackDosDateTime(bad), 0) << std::hex << bad;
+}

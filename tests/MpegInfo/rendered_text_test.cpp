@@ -1,7 +1,7 @@
 // The text that an MPEG audio file object renders from its template, and when it does.
 #include "Mp3Fixture.h"
 
-#include "MpegInfo/MacroCatalogue.h"
+#include "MpegInfo/TMacroDefinitions.h"
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <gtest/gtest.h>
