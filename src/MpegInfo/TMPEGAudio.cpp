@@ -342,15 +342,34 @@ TDateTime TMPEGAudio::FileDateTime() const
     return UnpackDosDateTime(FInfo.FileDate);
 }
 
+// The new tag goes over the old one with one write, or after the audio when there is
+// none, and nothing is cut before it is in place. A write that falls short puts the old
+// bytes back, or cuts the file back to its old length, so the file ends in either its old
+// tag or the complete new one.
 int32_t TMPEGAudio::WriteTag()
 {
     if (!FileExists(FInfo.FileName))
         return -1;
     const TTagBlock block = BuildTagBlock(FInfo);
-    RemoveTag();
     return ChangeFileEnd([&](TFile& file, int64_t length, const TFailure& fail) {
-        if (!file.WriteAt(length, block.data(), block.size()))
-            fail("write the ID3v1 tag to");
+        TTagBlock old;
+        int64_t at = length;
+        if (length > static_cast<int64_t>(ID3v1::BlockSize)) {
+            if (!file.ReadExactlyAt(length - 128, old.data(), old.size()))
+                fail("read the ID3v1 tag of");
+            if (HasTagMarker(old))
+                at = length - 128;
+        }
+        std::size_t written = 0;
+        if (file.WriteAt(at, block.data(), block.size(), &written))
+            return;
+        const int error = errno;
+        if (at < length)
+            file.WriteAt(at, old.data(), written);
+        else
+            file.Truncate(length);
+        errno = error;
+        fail("write the ID3v1 tag to");
     });
 }
 

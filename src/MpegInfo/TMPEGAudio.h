@@ -65,7 +65,8 @@ public:
     TDateTime FileDateTime() const;
 
     // Writes the record's tag fields as the file's ID3v1 tag (replacing any), then reads
-    // the file again. Raises EInOutError on a failure after the file was opened.
+    // the file again. Raises EInOutError on a failure after the file was opened; the file
+    // then still ends in its old tag (or in no tag, as before), never in part of the new one.
     int32_t WriteTag();
     // Cuts an ID3v1 tag off the end of the file, then reads the file again. Raises
     // EInOutError on a failure after the file was opened.
