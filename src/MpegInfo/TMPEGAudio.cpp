@@ -131,12 +131,17 @@ void TMPEGAudio::SetFileName(const std::string& name)
 
 void TMPEGAudio::ResetData()
 {
+    ResetRecord();
+    RefreshText();
+}
+
+void TMPEGAudio::ResetRecord()
+{
     FInfo = TMPEGFileInfo{};
     FInfo.TagId = "BAD";
     FInfo.Title = FInfo.Artist = FInfo.Album = FInfo.Comment = "[notag]";
     FInfo.Year = "    ";
     FInfo.Genre = 255;
-    RefreshText();
 }
 
 int32_t TMPEGAudio::ReadData()
@@ -149,6 +154,8 @@ int32_t TMPEGAudio::ReadData()
         int32_t result = ReadAttempt(requested, reachedContinueTest);
         if (reachedContinueTest)
             RefreshText();
+        else
+            RenderPendingResetText();
         if (FOnOpenError && result != 0) {
             result = FOnOpenError(FInfo);
             if (result == 4)
@@ -192,7 +199,8 @@ int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedC
         FInfo.FileLength = fileLength;
     };
     auto resetKeepingFileValues = [&] {
-        ResetData();
+        ResetRecord();
+        NoteResetText();
         setFileValues();
     };
     setFileValues();
@@ -280,6 +288,7 @@ bool TMPEGAudio::FindFrameCandidate(TBufferedReader& reader, int64_t limit)
         reader.Advance(i);
         pos += static_cast<int64_t>(i);
         if (pos == nextPump) {
+            RenderPendingResetText();
             PumpMessages();
             nextPump += 300;
         }
@@ -464,5 +473,38 @@ std::string TMPEGAudio::RenderText(const std::string& textTemplate) const
 
 void TMPEGAudio::RefreshText()
 {
+    FResetTextPending = false;
+    FText = RenderText(FTextTemplate);
+}
+
+void TMPEGAudio::NoteResetText()
+{
+    FResetTextPending = true;
+    FResetFirstFramePos = FFirstFramePos;
+}
+
+// Renders the text that the noted reset would have rendered: the reset record with the
+// FirstFramePos of that moment. The search's own values are put back afterwards.
+void TMPEGAudio::RenderPendingResetText()
+{
+    if (!FResetTextPending)
+        return;
+    FResetTextPending = false;
+    if (FTextTemplate.empty()) {
+        FText.clear();
+        return;
+    }
+    struct TRestore {
+        TMPEGAudio& Audio;
+        TMPEGFileInfo Info;
+        int32_t FirstFramePos;
+        ~TRestore()
+        {
+            Audio.FInfo = std::move(Info);
+            Audio.FFirstFramePos = FirstFramePos;
+        }
+    } restore{*this, std::move(FInfo), FFirstFramePos};
+    ResetRecord();
+    FFirstFramePos = FResetFirstFramePos;
     FText = RenderText(FTextTemplate);
 }
