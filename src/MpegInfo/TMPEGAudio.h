@@ -31,6 +31,7 @@ uint32_t BigEndianToInt(const uint8_t bytes[4]);
 // Result codes of ReadData, WriteTag and RemoveTag: 0 success; -1 a missing file, no
 // MPEG audio found or a failed read; otherwise the errno of a failed open. ReadData hands
 // every non-zero result to OnOpenError, whose answer replaces it (4 retries the read).
+class TBufferedReader;
 class TFile;
 
 class TMPEGAudio {
@@ -64,7 +65,8 @@ public:
     TDateTime FileDateTime() const;
 
     // Writes the record's tag fields as the file's ID3v1 tag (replacing any), then reads
-    // the file again. Raises EInOutError on a failure after the file was opened.
+    // the file again. Raises EInOutError on a failure after the file was opened; the file
+    // then still ends in its old tag (or in no tag, as before), never in part of the new one.
     int32_t WriteTag();
     // Cuts an ID3v1 tag off the end of the file, then reads the file again. Raises
     // EInOutError on a failure after the file was opened.
@@ -108,7 +110,18 @@ private:
     using TFailure = std::function<void(const std::string& operation)>;
     int32_t ChangeFileEnd(const std::function<void(TFile&, int64_t, const TFailure&)>& change);
     int32_t ReadAttempt(const std::string& requestedName, bool& reachedContinueTest);
+    // Moves the reader behind the next header word that decodes as valid, or to `limit`;
+    // false when a read fails.
+    bool FindFrameCandidate(TBufferedReader& reader, int64_t limit);
+    // The record's reset values, without a refresh.
+    void ResetRecord();
     void RefreshText();
+    // A reset inside the frame search only notes that Text is due to show the reset
+    // record; the text is rendered when someone can read it: before the message pump runs
+    // (an event handler may read Text there), or not at all when the read ends first
+    // (its own refresh replaces the text). This spares a rendering per rejected candidate.
+    void NoteResetText();
+    void RenderPendingResetText();
 
     TMPEGFileInfo FInfo;
     int32_t FSearchLimit = 0;
@@ -119,4 +132,6 @@ private:
     int32_t FFirstFramePos = 0;
     std::string FTextTemplate;
     std::string FText;
+    bool FResetTextPending = false;
+    int32_t FResetFirstFramePos = 0; // FirstFramePos at the noted reset
 };
