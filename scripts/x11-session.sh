@@ -14,19 +14,17 @@ if ldd "$kvastra_xcb_plugin" | grep -q 'not found'; then
   exit 1
 fi
 
-# A display number nobody uses.
-kvastra_display=90
-while [ -e "/tmp/.X${kvastra_display}-lock" ] || [ -e "/tmp/.X11-unix/X${kvastra_display}" ]; do
-  kvastra_display=$((kvastra_display + 1))
-done
-export DISPLAY=":${kvastra_display}"
-export QT_QPA_PLATFORM=xcb
 kvastra_x_log=$(mktemp -d)
 export XDG_RUNTIME_DIR="$kvastra_x_log/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
 
-Xvfb "$DISPLAY" -screen 0 "${KVASTRA_X_SCREEN:-1280x800x24}" -nolisten tcp >"$kvastra_x_log/xvfb.log" 2>&1 &
+# Xvfb picks a display number nobody uses and writes it, once it takes connections.
+exec {kvastra_display_fd}>"$kvastra_x_log/display"
+Xvfb -displayfd "$kvastra_display_fd" -screen 0 "${KVASTRA_X_SCREEN:-1280x800x24}" -nolisten tcp \
+  >"$kvastra_x_log/xvfb.log" 2>&1 &
 kvastra_xvfb_pid=$!
+exec {kvastra_display_fd}>&-
 kvastra_stop_x() {
   [ -n "${kvastra_wm_pid:-}" ] && kill "$kvastra_wm_pid" 2>/dev/null
   kill "$kvastra_xvfb_pid" 2>/dev/null
@@ -39,6 +37,10 @@ kvastra_wait_for() {  # command... : retries for up to 10 seconds
   for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
 }
+if ! kvastra_wait_for grep -q '[0-9]' "$kvastra_x_log/display"; then
+  echo "Xvfb did not start:" >&2; cat "$kvastra_x_log/xvfb.log" >&2; exit 1
+fi
+export DISPLAY=":$(tr -dc '0-9' <"$kvastra_x_log/display")"
 if ! kvastra_wait_for xprop -root; then
   echo "Xvfb did not start on $DISPLAY:" >&2; cat "$kvastra_x_log/xvfb.log" >&2; exit 1
 fi

@@ -22,19 +22,22 @@ void ShowSlotError(QWidget* window, const QString& message);
 template <class Handler>
 auto Guarded(QWidget* window, Handler handler)
 {
-    return [window = QPointer<QWidget>(window), handler = std::move(handler)](auto&&... args) -> void {
+    auto run = [window = QPointer<QWidget>(window), handler = std::move(handler)](auto&&... args) -> void {
         QString message;
         try {
-            if constexpr (std::is_invocable_v<Handler&, decltype(args)...>)
-                std::invoke(handler, std::forward<decltype(args)>(args)...);
-            else
-                std::invoke(handler);
+            std::invoke(handler, std::forward<decltype(args)>(args)...);
             return;
         } catch (...) {
             message = CurrentErrorMessage();
         }
         ShowSlotError(window, message);
     };
+    // A handler that takes nothing gets a slot that takes nothing: Qt then passes none of the
+    // signal's arguments (a queued QThread::finished has none to pass).
+    if constexpr (std::is_invocable_v<Handler&>)
+        return [run = std::move(run)]() -> void { run(); };
+    else
+        return run;
 }
 
 // The same for a handler that is a method of the window itself.
