@@ -5,6 +5,15 @@
 #   bash scripts/screenshots.sh [output folder, default docs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Driving windows from outside races with the window manager now and then (a window that
+# xdotool found is replaced before it is moved): such a run is tried again, up to 3 times.
+if [ -z "${KVASTRA_SHOT_ATTEMPT:-}" ]; then
+  for attempt in 1 2 3; do
+    KVASTRA_SHOT_ATTEMPT=$attempt bash "$0" "$@" && exit 0
+    echo "screenshots: attempt $attempt failed" >&2
+  done
+  exit 1
+fi
 out=$(realpath -m "${1:-docs}")
 mkdir -p "$out"
 source scripts/deps.sh
@@ -21,10 +30,11 @@ KVASTRA_X_SCREEN=960x600x24 source scripts/x11-session.sh
 work=/tmp/kvastra-demo
 rm -rf "$work"
 mkdir -p "$work"
+aux=$(mktemp -d)  # the background picture and the program's log, out of the folder shown
 app_pid=""
 finish() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" "$aux"
   kvastra_stop_x
 }
 trap finish EXIT
@@ -34,7 +44,7 @@ trap finish EXIT
 music="$work/Musik"
 mkdir -p "$music/Album" "$music/Live"
 mp3() {  # file, number of frames
-  local frame; frame=$(mktemp -p "$work")
+  local frame; frame=$(mktemp -p "$aux")
   { printf '\xff\xfb\x90\x64'; head -c 413 /dev/zero; } >"$frame"
   for _ in $(seq "$2"); do cat "$frame"; done >"$1"
   rm "$frame"
@@ -48,8 +58,8 @@ head -c 350000 /dev/urandom >"$music/omslag.jpg"
 "$cli" tag --artist "Sommarbandet" --title "Hela konserten" \
   "$music/Inspelning från sommarkonserten i Slottsskogen, hela konserten i ett stycke.mp3" >/dev/null
 
-convert -size 960x600 gradient:'#5e81ac-#2e3440' "$work/background.png"
-timeout 5 display -window root "$work/background.png" 2>/dev/null || true
+convert -size 960x600 gradient:'#5e81ac-#2e3440' "$aux/background.png"
+timeout 5 display -window root "$aux/background.png" 2>/dev/null || true
 
 window() {  # the id of the window whose title matches the pattern $1 whole, once it is shown
   timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1
@@ -68,7 +78,7 @@ menu() {  # opens the tree window's popup menu at a point of the tree and picks 
 }
 
 cd "$work"
-LANG=sv_SE.UTF-8 LC_ALL= "$program" >"$work/kvastra.log" 2>&1 &
+LANG=sv_SE.UTF-8 LC_ALL= "$program" >"$aux/kvastra.log" 2>&1 &
 app_pid=$!
 start=$(window "Starta h.*r")
 xdotool windowmove "$start" 16 40
