@@ -31,8 +31,8 @@ public:
     void ID3BtnClick();
     // Writes the tag and renames the file, then emits FileRenamed. A rename that cannot be
     // done is shown in the error box naming the file, nothing is emitted and the dialog stays
-    // open for another name. An EInOutError of the tag writing leaves this handler uncaught,
-    // before the rename.
+    // open for another name. An EInOutError of the tag writing leaves this method before the
+    // rename; the button's slot catches it and shows it in the error box.
     void OkBtnClick();
     void CancelBtnClick();
 
