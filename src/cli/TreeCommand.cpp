@@ -1,6 +1,6 @@
 // kvastra-cli tree: scans a folder with the scan thread and the tree model of the tree
-// window (the same hand-offs to this, the main thread), applies the tree commands in the
-// order given and writes the tree as text.
+// window (the same stream of changes, applied on this, the main thread), applies the tree
+// commands in the order given and writes the tree as text.
 #include "CliOptions.h"
 
 #include "Dirdelf/Id3Annotation.h"
