@@ -236,7 +236,7 @@ void TScanQueue::Serve(TScanSink& sink)
                 FRead.store(FReadLocal);
                 return;
             }
-            if (++applied % 256 == 0) {
+            if (++applied % 64 == 0) {
                 const bool late = TClock::now() >= deadline;
                 PublishRead(written, late);
                 if (late) {

@@ -21,7 +21,7 @@ class TScanSink;
 // its event loop), one call per batch, not per change: when the main thread is idle and
 // ChangesPerWake changes or WaitBeforeWake of time have piled up, always before the scan
 // thread sleeps on a full ring and after its last change. Serve applies changes for up to
-// Slice, reading the clock every 256 changes, then gives the event loop back, asking for
+// Slice, reading the clock every 64 changes, then gives the event loop back, asking for
 // another wake-up itself when changes remain. It wakes a sleeping scan thread when half the
 // ring is free and at the end of every slice.
 //
