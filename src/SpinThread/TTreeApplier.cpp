@@ -46,11 +46,13 @@ void TTreeApplier::File(std::string_view name, int64_t bytes)
         return;
     FLabel = SizeLabel(bytes);
     FLabel += name;
+    TTreeNode* node;
     {
         TOwnChange own(FOwnChange);
-        FTree.AddChild(parent.Node, FLabel);
+        node = FTree.AddChild(parent.Node, FLabel);
     }
-    parent.Keys.push_back(FOrder.Key(FLabel));
+    if (!parent.KeysStale)
+        FOrder.SetKey(parent.Keys, node->Row(), FLabel);
 }
 
 void TTreeApplier::Folder(std::string_view name)
@@ -60,7 +62,6 @@ void TTreeApplier::Folder(std::string_view name)
     if (parent.Node) {
         TOwnChange own(FOwnChange);
         node = FTree.AddChild(parent.Node, name);
-        parent.Keys.emplace_back();
     }
     Open(node);
 }
@@ -79,11 +80,11 @@ void TTreeApplier::FinishFolder(int64_t total, bool)
     FTree.SetText(node, FLabel);
     if (!FOpenFolders.empty()) {
         TOpenFolder& parent = FOpenFolders.back();
-        if (!parent.KeysStale && node->Row() < parent.Keys.size())
-            parent.Keys[node->Row()] = FOrder.Key(FLabel);
+        if (!parent.KeysStale)
+            FOrder.SetKey(parent.Keys, node->Row(), FLabel);
     }
     if (folder.KeysStale)
-        folder.Keys.clear();
+        folder.Keys.Clear();
     FOrder.Sort(FTree, node, folder.Keys);
 }
 

@@ -28,6 +28,8 @@ TEST(SizeOrder, SortKeysOrderAsCompareSizeLabels)
         " 1.00 GB onemore", " 2.00 GB big", "12.50 GB huge", "1,234.56 GB wider", "    9.9  9",
         "    9.9  10", "    9.9  ９", "    9.9  ａ", "    9.9  A", "    9.9  -dash", "    9.9  _under",
         "    9.9   blank", "    9.9  ", "    1.0  Zeta", "    1.0  zeta", "    1.0  ångström",
+        "    1.0  ab", "    1.0  abc", "    1.0  a\xff\xfe", "    1.0  a\xc3", "    1.0  file 000010.dat",
+        "    1.0  file 000009.dat", "    1.0  file 000100.dat", "    1.0  Å", "    1.0  Ä", "    1.0  Ø",
     };
     TTreeModel byCompare, byKeys;
     TTreeNode* a = byCompare.Add("root");
@@ -37,11 +39,11 @@ TEST(SizeOrder, SortKeysOrderAsCompareSizeLabels)
         byKeys.AddChild(b, label);
     }
     byCompare.CustomSort(a, CompareSizeLabels);
-    const TSizeOrder order;
-    TSizeOrder::TKeys keys(labels.size());
+    TSizeOrder order;
+    TSizeOrder::TKeys keys;
     // Some keys made beforehand, as a scan makes them, the others by Sort.
-    for (size_t i = 0; i < labels.size(); i += 2)
-        keys[i] = order.Key(labels[i]);
+    for (uint32_t row = 0; row < labels.size(); row += 2)
+        order.SetKey(keys, row, labels[row]);
     order.Sort(byKeys, b, keys);
     EXPECT_EQ(ChildLabels(b), ChildLabels(a));
     // The order's main rules hold for the reference itself.
