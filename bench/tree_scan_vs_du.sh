@@ -50,7 +50,7 @@ def window_scan(bench, dirs):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", KVASTRA_SCAN_DIR=dirs[0])
     if len(dirs) > 1:
         env["KVASTRA_SCAN_DIR2"] = dirs[1]
-    out = run([window, f"--benchmark_filter=^{bench}$", "--benchmark_format=json"], env)[3]
+    out = run([window, f"--benchmark_filter=^{bench}/", "--benchmark_format=json"], env)[3]
     b = json.loads(out)["benchmarks"][0]
     return b["real_time"] / 1000, b["stall_ms"]
 
