@@ -1,4 +1,5 @@
 // kvastra-cli: runs Kvastra's code without windows, for scripts, tests and benchmarks.
+#include "CliOptions.h"
 #include "Commands.h"
 
 #include "Dirdelf/SystemLocale.h"
@@ -26,12 +27,6 @@ const char* const Usage =
     "Exit status: 0 success, 1 a file or folder could not be handled, 2 usage error.\n";
 
 } // namespace
-
-int UsageError(const std::string& message)
-{
-    std::cerr << "kvastra-cli: " << message << "\nTry 'kvastra-cli --help'.\n";
-    return 2;
-}
 
 int main(int argc, char** argv)
 {
