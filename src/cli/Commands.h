@@ -10,3 +10,4 @@ int RunInfo(const CliArgs& args);
 int RunTag(const CliArgs& args);
 int RunTree(const CliArgs& args);
 int RunRename(const CliArgs& args);
+int RunReport(const CliArgs& args);

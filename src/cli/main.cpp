@@ -23,6 +23,10 @@ const char* const Usage =
     "        and write the tree as text to FILE or to standard output\n"
     "  rename [--name NEW] [--split] [--dry-run] FILE\n"
     "        propose an \"artist - title.mp3\" name, write the tag and rename the file\n"
+    "  report --template FILE [-o OUTPUT] [--group-by ITEM] [--sort-by ITEM] PATH...\n"
+    "        render a template over MPEG audio files (a folder gives every *.mp3 below it):\n"
+    "        sections [header], [group-header], [item], [group-footer], [footer]; files\n"
+    "        ordered by the rendered group key, sort key and path, grouped by the group key\n"
     "\n"
     "Exit status: 0 success, 1 a file or folder could not be handled, 2 usage error.\n";
 
@@ -48,5 +52,7 @@ int main(int argc, char** argv)
         return RunTree(args);
     if (command == "rename")
         return RunRename(args);
+    if (command == "report")
+        return RunReport(args);
     return UsageError("unknown command '" + command + "'");
 }
