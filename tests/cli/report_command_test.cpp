@@ -90,4 +90,35 @@ TEST_F(CliReport, UsageAndTemplateErrors)
     }
 }
 
+// The templates of examples/ render every item they hold.
+TEST_F(CliReport, ExamplesRenderWithoutLeftOverItems)
+{
+    fs::create_directories(Dir.Path / "Music/Alfa");
+    WriteBytes(Dir.File("Music/Alfa/Nordljus.mp3"), Frames(3) + TagBlock("Nordljus", "Alfa"));
+    WriteBytes(Dir.File("Music/Beta - Natt.mp3"), Frames(3));
+    const std::string examples = KVASTRA_EXAMPLES;
+    const struct {
+        const char* Template;
+        std::vector<std::string> Options;
+        const char* Start;
+    } cases[] = {
+        {"playlist.m3u.tpl", {}, "#EXTM3U\n#EXTINF:0,Alfa - Nordljus\n../Music/Alfa/Nordljus.mp3\n#EXTINF:0,Beta - Natt\n"},
+        {"table.csv.tpl", {}, "No,Artist,Title,"},
+        {"artists.html.tpl", {"--group-by", "%GA,T%"}, "<!DOCTYPE html>"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.Options;
+        for (const std::string& word : {std::string("--template"), examples + "/" + c.Template, std::string("-o"),
+                                        Dir.File("Lists/out"), Dir.File("Music")})
+            args.push_back(word);
+        fs::create_directories(Dir.Path / "Lists");
+        const TCliRun run = Report(args);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        const std::string out = ReadBytes(Dir.File("Lists/out"));
+        EXPECT_TRUE(out.starts_with(c.Start)) << out;
+        EXPECT_EQ(out.find('%'), std::string::npos) << out;
+        EXPECT_EQ(out.find("association error"), std::string::npos) << out;
+    }
+}
+
 } // namespace
