@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numeric>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -28,14 +29,6 @@ std::string* SectionNamed(TReportSections& sections, std::string_view line)
     return nullptr;
 }
 
-std::string CurrentFolder()
-{
-    std::string folder = ExpandFileName(".");
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 TReportList ListOf(const std::vector<const TMPEGAudio*>& files, const TReportSettings& settings)
 {
     TReportList list;
@@ -50,7 +43,7 @@ TReportList ListOf(const std::vector<const TMPEGAudio*>& files, const TReportSet
     list.TemplateName = ExtractFileName(settings.TemplateFile);
     if (settings.OutputFile)
         list.OutputFile = ExpandFileName(*settings.OutputFile);
-    list.BaseFolder = list.OutputFile ? ExtractFilePath(*list.OutputFile) : CurrentFolder();
+    list.BaseFolder = list.OutputFile ? ExtractFilePath(*list.OutputFile) : AbsoluteFolder("");
     return list;
 }
 
@@ -66,22 +59,55 @@ std::vector<std::size_t> OrderFiles(TReportList& list, const TReportSettings& se
         const TReportPlace place{&list, list.Files[i]};
         return keys.ExpandTemplate(item, list.Files[i], ListContextOf(place));
     };
-    std::vector<std::string> groupKeys(count), sortKeys(count), paths(count);
+    std::vector<std::string> groupKeys(count), sortKeys(count);
     for (std::size_t i = 0; i < count; ++i) {
         groupKeys[i] = render(settings.GroupBy, i);
         sortKeys[i] = render(settings.SortBy, i);
-        paths[i] = list.Files[i]->FileName();
     }
     const std::vector<std::size_t> groupRanks = settings.Ranks(groupKeys);
     const std::vector<std::size_t> sortRanks = settings.Ranks(sortKeys);
-    const std::vector<std::size_t> pathRanks = settings.Ranks(paths);
-
+    const auto sameKeys = [&](std::size_t a, std::size_t b) {
+        return groupRanks[a] == groupRanks[b] && sortRanks[a] == sortRanks[b];
+    };
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::tie(groupRanks[a], sortRanks[a], pathRanks[a])
-               < std::tie(groupRanks[b], sortRanks[b], pathRanks[b]);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(groupRanks[a], sortRanks[a], a) < std::tie(groupRanks[b], sortRanks[b], b);
     });
+
+    // The paths decide among files with equal keys, folder by folder and then by name, as in
+    // the alphabetised tree; only their parts are ranked.
+    std::vector<std::size_t> tied;
+    for (std::size_t i = 0; i < count; ++i)
+        if ((i > 0 && sameKeys(order[i], order[i - 1])) || (i + 1 < count && sameKeys(order[i], order[i + 1])))
+            tied.push_back(order[i]);
+    if (!tied.empty()) {
+        std::unordered_map<std::string_view, std::size_t> partIndex;
+        std::vector<std::string> parts;
+        std::vector<std::vector<std::size_t>> pathParts(count);
+        for (std::size_t file : tied) {
+            const std::string& path = list.Files[file]->FileName();
+            for (std::size_t start = 0; start <= path.size();) {
+                const std::size_t end = std::min(path.find('/', start), path.size());
+                const std::string_view part(path.data() + start, end - start);
+                const auto [found, added] = partIndex.emplace(part, parts.size());
+                if (added)
+                    parts.emplace_back(part);
+                pathParts[file].push_back(found->second);
+                start = end + 1;
+            }
+        }
+        const std::vector<std::size_t> partRanks = settings.Ranks(parts);
+        for (std::size_t file : tied)
+            for (std::size_t& part : pathParts[file])
+                part = partRanks[part];
+        for (auto run = order.begin(); run != order.end();) {
+            const auto end = std::find_if(run, order.end(), [&](std::size_t f) { return !sameKeys(f, *run); });
+            std::stable_sort(run, end, [&](std::size_t a, std::size_t b) { return pathParts[a] < pathParts[b]; });
+            run = end;
+        }
+    }
+
     std::vector<const TMPEGAudio*> files(count);
     std::vector<std::size_t> ordered(count);
     for (std::size_t i = 0; i < count; ++i) {

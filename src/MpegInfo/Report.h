@@ -43,8 +43,9 @@ struct TReportSettings {
 
 // The report over `files`, analysed MPEG audio files, given in list order. With a group or
 // sort key, the files are ordered by their rendered group key, then their rendered sort
-// key, then their path, and a group is a run of files with the same group key; without
-// either, the list keeps its order and is one group. An error of a value procedure is
+// key, then their path folder by folder and then by name (the order of an alphabetised
+// tree), and a group is a run of files with the same group key. Without a group key the
+// list is one group; without either key it keeps its order. An error of a value procedure is
 // not caught.
 std::string RenderReport(const TReportSections& sections, const std::vector<const TMPEGAudio*>& files,
                          const TReportSettings& settings);

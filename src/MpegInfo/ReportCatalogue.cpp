@@ -92,7 +92,7 @@ struct TListRule {
 // clang-format off
 const TListRule ListRules[] = {
     {"FilePathRelative", TNeed::File, [](const TReportPlace& p) {
-         return RelativeFolder(p.List->BaseFolder, ExtractFilePath(ExpandFileName(p.File->FileName())));
+         return p.List->RelativeFolderOf(ExtractFilePath(p.File->FileName()));
      }},
     {"No", TNeed::Number, [](const TReportPlace& p) { return Decimal(static_cast<int64_t>(p.FileNo)); }},
     {"FileCount", TNeed::List, [](const TReportPlace& p) { return Decimal(static_cast<int64_t>(p.List->Files.size())); }},
@@ -160,6 +160,16 @@ std::vector<std::string_view> FolderParts(std::string_view folder)
 
 } // namespace
 
+const std::string& TReportList::RelativeFolderOf(const std::string& folder) const
+{
+    if (!FHasLast || folder != FLastFolder) {
+        FLastFolder = folder;
+        FLastRelative = RelativeFolder(BaseFolder, AbsoluteFolder(folder));
+        FHasLast = true;
+    }
+    return FLastRelative;
+}
+
 TMacroDefinitions BuildReportCatalogue(TReportScope scope, bool hasOutput)
 {
     const TMacroDefinitions& program = MacroDefinitions();
@@ -192,6 +202,14 @@ std::string RelativeFolder(const std::string& from, const std::string& to)
         path += toParts[i];
         path += '/';
     }
+    return path;
+}
+
+std::string AbsoluteFolder(const std::string& folder)
+{
+    std::string path = ExpandFileName(folder.empty() ? "." : folder);
+    if (path.empty() || path.back() != '/')
+        path += '/';
     return path;
 }
 

@@ -33,6 +33,15 @@ struct TReportList {
     std::string TemplateName;             // the template file's name, without folder
     std::optional<std::string> OutputFile; // the output document, absolute
     std::string BaseFolder;               // absolute, ending in "/": FPR is relative to it
+
+    // FPR of a folder as a file's name gives it; files of one folder follow each other, so
+    // the last answer is kept.
+    const std::string& RelativeFolderOf(const std::string& folder) const;
+
+private:
+    mutable std::string FLastFolder;
+    mutable std::string FLastRelative;
+    mutable bool FHasLast = false;
 };
 
 // Where in a report an expansion takes place. The expansion's list context points to it.
@@ -66,6 +75,10 @@ TMacroDefinitions BuildReportCatalogue(TReportScope scope, bool hasOutput);
 // in "/": "/"-separated, ending in "/", with "../" steps where `to` is not below `from`;
 // empty when they are the same folder.
 std::string RelativeFolder(const std::string& from, const std::string& to);
+
+// `folder` made absolute against the working folder as ExpandFileName does, ending in "/";
+// the empty text stands for the working folder.
+std::string AbsoluteFolder(const std::string& folder);
 
 // Seconds as hours, minutes and seconds with the locale's time separator; hours have at
 // least two digits and are not limited to 24 ("26:00:05").

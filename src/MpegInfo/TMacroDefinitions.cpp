@@ -120,8 +120,8 @@ int TMacroDefinitions::AddMacro(std::string ShortName, std::string Name, int Def
                                 std::string Group, TMacroKind Kind, TMacroValueProc ValueProc,
                                 std::string Template)
 {
-    FUpperShortNames.push_back(UpperCaseAscii(ShortName));
-    FUpperNames.push_back(UpperCaseAscii(Name));
+    FLastIndexByName[UpperCaseAscii(ShortName)] = Count();
+    FLastIndexByName[UpperCaseAscii(Name)] = Count();
     FMacros.push_back(TMacro{std::move(ShortName), std::move(Name), DefaultWidth, DefaultAlign,
                              DefaultCase, std::move(Description), std::move(Group), Kind,
                              std::move(ValueProc), std::move(Template)});
@@ -137,13 +137,8 @@ const TMacro& TMacroDefinitions::Macros(int Index) const
 
 int TMacroDefinitions::FindMacro(std::string_view Name) const
 {
-    const std::string Upper = UpperCaseAscii(Name);
-    for (int I = Count() - 1; I >= 0; --I) {
-        const auto K = static_cast<std::size_t>(I);
-        if (FUpperNames[K] == Upper || FUpperShortNames[K] == Upper)
-            return I;
-    }
-    return -1;
+    const auto Found = FLastIndexByName.find(UpperCaseAscii(Name));
+    return Found == FLastIndexByName.end() ? -1 : Found->second;
 }
 
 std::string TMacroDefinitions::ExpandTemplate(std::string_view Template, const TMacroData& Data,

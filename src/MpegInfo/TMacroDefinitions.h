@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TMacroDefinitions {
@@ -49,7 +50,7 @@ private:
                      TActiveTemplates& Active) const;
 
     std::vector<TMacro> FMacros;
-    std::vector<std::string> FUpperNames;      // upper-cased Name, by index
-    std::vector<std::string> FUpperShortNames; // upper-cased ShortName, by index
+    // Upper-cased Name or ShortName -> index of the last macro that carries it.
+    std::unordered_map<std::string, int> FLastIndexByName;
     char FDelimiter = '%';
 };

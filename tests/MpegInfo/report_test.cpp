@@ -160,6 +160,28 @@ TEST_F(Report, FilesWithEqualKeysFollowTheirPathsAndTheRanksGiven)
               "0 0 00:00:00\nend");
 }
 
+// "a/" comes before "a b/" as in the alphabetised tree, although the whole path "a b/x.mp3"
+// orders before "a/y.mp3" (a blank before a slash).
+TEST(ReportOrder, PathsOrderFolderByFolder)
+{
+    TTempFolder folder;
+    std::vector<std::unique_ptr<TMPEGAudio>> audio;
+    std::vector<const TMPEGAudio*> files;
+    for (const char* name : {"a b/x.mp3", "a/y.mp3", "a/b/z.mp3", "0.mp3"}) {
+        fs::create_directories((folder.Path / name).parent_path());
+        WriteBytes(folder.File(name), Frames(3));
+        audio.push_back(std::make_unique<TMPEGAudio>());
+        audio.back()->SetOnOpenError(nullptr);
+        audio.back()->SetFileName(folder.File(name));
+        files.push_back(audio.back().get());
+    }
+    TReportSettings settings;
+    settings.SortBy = "%L%";
+    const std::string root = folder.Path.string() + "/";
+    EXPECT_EQ(RenderReport(SplitReportSections("%FPN,T%\n"), files, settings),
+              root + "0.mp3\n" + root + "a/b/z.mp3\n" + root + "a/y.mp3\n" + root + "a b/x.mp3\n");
+}
+
 TEST(ReportCatalogue, AppendsTheListMacrosWithoutChangingTheProgramCatalogue)
 {
     const TMacroDefinitions& program = MacroDefinitions();
