@@ -18,16 +18,16 @@ std::string FileFailure(const std::string& file, int32_t result)
     return "no MPEG audio frame found, or the file could not be read";
 }
 
-std::string AnalyseFile(TMPEGAudio& audio, const std::string& file)
+TAnalysis AnalyseFile(TMPEGAudio& audio, const std::string& file)
 {
     audio.SetOnOpenError(nullptr);
     audio.SetAutoRead(false);
     audio.SetFileName(file);
-    const int32_t result = audio.ReadData();
-    if (result != 0)
-        return FileFailure(file, result);
-    // ReadData accepts a file of 5 bytes or fewer without reading it.
-    if (!audio.IsValid())
-        return "too small to hold MPEG audio";
-    return {};
+    TAnalysis analysis;
+    analysis.Result = audio.ReadData();
+    if (analysis.Result != 0)
+        analysis.Failure = FileFailure(file, analysis.Result);
+    else if (!audio.IsValid()) // ReadData accepts a file of 5 bytes or fewer without reading it
+        analysis.Failure = "too small to hold MPEG audio";
+    return analysis;
 }

@@ -10,8 +10,13 @@ class TMPEGAudio;
 // frame found, or the file could not be read".
 std::string FileFailure(const std::string& file, int32_t result);
 
+struct TAnalysis {
+    int32_t Result = 0;  // of ReadData
+    std::string Failure; // empty when the file was analysed
+};
+
 // Reads `file` into `audio` as every command of kvastra-cli does: without an open-error
-// handler, so the result is the raw one. Returns the empty text when the file was analysed,
-// else what went wrong (FileFailure, or "too small to hold MPEG audio"), for a message that
+// handler, so the result is the raw one. The failure is FileFailure, or "too small to hold
+// MPEG audio" for a file that ReadData accepts without reading it, for a message that
 // names the file.
-std::string AnalyseFile(TMPEGAudio& audio, const std::string& file);
+TAnalysis AnalyseFile(TMPEGAudio& audio, const std::string& file);

@@ -17,7 +17,7 @@ int PrintInfoTexts(const std::string& textTemplate, const std::vector<std::strin
         TMPEGAudio audio;
         try {
             audio.SetTextTemplate(textTemplate);
-            const std::string failure = AnalyseFile(audio, file);
+            const std::string failure = AnalyseFile(audio, file).Failure;
             out << audio.Text() << '\n';
             if (!failure.empty()) {
                 err << "kvastra-cli: info: " << file << ": " << failure << '\n';

@@ -178,7 +178,7 @@ int RunReport(const CliArgs& args)
     std::vector<const TMPEGAudio*> files;
     for (const std::string& file : ListFiles(options->Operands, failed)) {
         auto audio = std::make_unique<TMPEGAudio>();
-        if (const std::string failure = AnalyseFile(*audio, file); !failure.empty()) {
+        if (const std::string failure = AnalyseFile(*audio, file).Failure; !failure.empty()) {
             std::cerr << "kvastra-cli: report: " << file << ": " << failure << '\n';
             failed = true;
             continue;
