@@ -3,7 +3,7 @@
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/LocaleSettings.h"
 #include "MpegInfo/MacroCatalogue.h"
-#include "MpegInfo/NumberFormat.h"
+#include "MpegInfo/QuantityTexts.h"
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <cstdio>
@@ -50,35 +50,9 @@ const TReportGroup& GroupOf(const TReportPlace& place)
     return place.List->Groups.at(place.GroupNo - 1);
 }
 
-// The rules of the per-file values, applied to counts and sums.
 std::string Decimal(int64_t value)
 {
     return std::to_string(value);
-}
-
-std::string Comma(int64_t value)
-{
-    return FormatNumberN(static_cast<long double>(value), 20, 0);
-}
-
-std::string Minutes(int64_t seconds)
-{
-    return FormatNumberN(seconds / 60.0L, 20, 1);
-}
-
-std::string KiloBytes(int64_t bytes)
-{
-    return std::to_string(bytes / 1024);
-}
-
-std::string KiloBytesComma(int64_t bytes)
-{
-    return FormatNumberN(bytes / 1024.0L, 20, 0);
-}
-
-std::string MegaBytes(int64_t bytes)
-{
-    return FormatNumberF(bytes / 1048576.0L, 20, 1);
 }
 
 using TPlaceRule = std::string (*)(const TReportPlace& place);
@@ -96,35 +70,35 @@ const TListRule ListRules[] = {
      }},
     {"No", TNeed::Number, [](const TReportPlace& p) { return Decimal(static_cast<int64_t>(p.FileNo)); }},
     {"FileCount", TNeed::List, [](const TReportPlace& p) { return Decimal(static_cast<int64_t>(p.List->Files.size())); }},
-    {"FileCountComma", TNeed::List, [](const TReportPlace& p) { return Comma(static_cast<int64_t>(p.List->Files.size())); }},
+    {"FileCountComma", TNeed::List, [](const TReportPlace& p) { return CommaText(static_cast<int64_t>(p.List->Files.size())); }},
     {"GroupNo", TNeed::Group, [](const TReportPlace& p) { return Decimal(static_cast<int64_t>(p.GroupNo)); }},
     {"GroupFileNo", TNeed::Number, [](const TReportPlace& p) {
          return Decimal(static_cast<int64_t>(p.FileNo - GroupOf(p).First));
      }},
     {"GroupFileCount", TNeed::Group, [](const TReportPlace& p) { return Decimal(static_cast<int64_t>(GroupOf(p).Count)); }},
-    {"GroupFileCountComma", TNeed::Group, [](const TReportPlace& p) { return Comma(static_cast<int64_t>(GroupOf(p).Count)); }},
+    {"GroupFileCountComma", TNeed::Group, [](const TReportPlace& p) { return CommaText(static_cast<int64_t>(GroupOf(p).Count)); }},
     {"ArtistCount", TNeed::List, [](const TReportPlace& p) { return Decimal(static_cast<int64_t>(p.List->ArtistCount)); }},
     {"GroupCount", TNeed::Grouping, [](const TReportPlace& p) { return Decimal(static_cast<int64_t>(p.List->Groups.size())); }},
     {"GroupDuration", TNeed::Group, [](const TReportPlace& p) { return Decimal(GroupOf(p).Duration); }},
-    {"GroupDurationComma", TNeed::Group, [](const TReportPlace& p) { return Comma(GroupOf(p).Duration); }},
-    {"GroupDurationMinutes", TNeed::Group, [](const TReportPlace& p) { return Minutes(GroupOf(p).Duration); }},
-    {"GroupDurationMinutesComma", TNeed::Group, [](const TReportPlace& p) { return Minutes(GroupOf(p).Duration); }},
+    {"GroupDurationComma", TNeed::Group, [](const TReportPlace& p) { return CommaText(GroupOf(p).Duration); }},
+    {"GroupDurationMinutes", TNeed::Group, [](const TReportPlace& p) { return MinutesText(GroupOf(p).Duration); }},
+    {"GroupDurationMinutesComma", TNeed::Group, [](const TReportPlace& p) { return MinutesText(GroupOf(p).Duration); }},
     {"GroupDurationForm", TNeed::Group, [](const TReportPlace& p) { return HoursMinutesSeconds(GroupOf(p).Duration); }},
     {"GroupLength", TNeed::Group, [](const TReportPlace& p) { return Decimal(GroupOf(p).Length); }},
-    {"GroupLengthComma", TNeed::Group, [](const TReportPlace& p) { return Comma(GroupOf(p).Length); }},
-    {"GroupLengthKB", TNeed::Group, [](const TReportPlace& p) { return KiloBytes(GroupOf(p).Length); }},
-    {"GroupLengthKBComma", TNeed::Group, [](const TReportPlace& p) { return KiloBytesComma(GroupOf(p).Length); }},
-    {"GroupLengthMB", TNeed::Group, [](const TReportPlace& p) { return MegaBytes(GroupOf(p).Length); }},
+    {"GroupLengthComma", TNeed::Group, [](const TReportPlace& p) { return CommaText(GroupOf(p).Length); }},
+    {"GroupLengthKB", TNeed::Group, [](const TReportPlace& p) { return KiloBytesText(GroupOf(p).Length); }},
+    {"GroupLengthKBComma", TNeed::Group, [](const TReportPlace& p) { return KiloBytesCommaText(GroupOf(p).Length); }},
+    {"GroupLengthMB", TNeed::Group, [](const TReportPlace& p) { return MegaBytesText(GroupOf(p).Length); }},
     {"DurationSum", TNeed::List, [](const TReportPlace& p) { return Decimal(p.List->Duration); }},
-    {"DurationSumComma", TNeed::List, [](const TReportPlace& p) { return Comma(p.List->Duration); }},
-    {"DurationSumMinutes", TNeed::List, [](const TReportPlace& p) { return Minutes(p.List->Duration); }},
-    {"DurationSumMinutesComma", TNeed::List, [](const TReportPlace& p) { return Minutes(p.List->Duration); }},
+    {"DurationSumComma", TNeed::List, [](const TReportPlace& p) { return CommaText(p.List->Duration); }},
+    {"DurationSumMinutes", TNeed::List, [](const TReportPlace& p) { return MinutesText(p.List->Duration); }},
+    {"DurationSumMinutesComma", TNeed::List, [](const TReportPlace& p) { return MinutesText(p.List->Duration); }},
     {"DurationSumForm", TNeed::List, [](const TReportPlace& p) { return HoursMinutesSeconds(p.List->Duration); }},
     {"LengthSum", TNeed::List, [](const TReportPlace& p) { return Decimal(p.List->Length); }},
-    {"LengthSumComma", TNeed::List, [](const TReportPlace& p) { return Comma(p.List->Length); }},
-    {"LengthKBSum", TNeed::List, [](const TReportPlace& p) { return KiloBytes(p.List->Length); }},
-    {"LengthKBSumComma", TNeed::List, [](const TReportPlace& p) { return KiloBytesComma(p.List->Length); }},
-    {"LengthMBSum", TNeed::List, [](const TReportPlace& p) { return MegaBytes(p.List->Length); }},
+    {"LengthSumComma", TNeed::List, [](const TReportPlace& p) { return CommaText(p.List->Length); }},
+    {"LengthKBSum", TNeed::List, [](const TReportPlace& p) { return KiloBytesText(p.List->Length); }},
+    {"LengthKBSumComma", TNeed::List, [](const TReportPlace& p) { return KiloBytesCommaText(p.List->Length); }},
+    {"LengthMBSum", TNeed::List, [](const TReportPlace& p) { return MegaBytesText(p.List->Length); }},
     {"OutputDoc", TNeed::Output, [](const TReportPlace& p) { return ExtractFileName(*p.List->OutputFile); }},
     {"OutputPath", TNeed::Output, [](const TReportPlace& p) { return ExtractFilePath(*p.List->OutputFile); }},
     {"TemplateName", TNeed::List, [](const TReportPlace& p) { return p.List->TemplateName; }},
