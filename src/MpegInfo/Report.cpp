@@ -47,6 +47,30 @@ TReportList ListOf(const std::vector<const TMPEGAudio*>& files, const TReportSet
     return list;
 }
 
+// The parts of each path, between its slashes, as ranks of the part texts.
+std::vector<std::vector<std::size_t>> PathPartRanks(const std::vector<std::string>& paths, const TTextRanks& ranks)
+{
+    std::unordered_map<std::string_view, std::size_t> partIndex;
+    std::vector<std::string> parts;
+    std::vector<std::vector<std::size_t>> pathParts(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        for (std::size_t start = 0; start <= path.size();) {
+            const std::size_t end = std::min(path.find('/', start), path.size());
+            const auto [found, added] = partIndex.emplace(std::string_view(path).substr(start, end - start), parts.size());
+            if (added)
+                parts.emplace_back(found->first);
+            pathParts[i].push_back(found->second);
+            start = end + 1;
+        }
+    }
+    const std::vector<std::size_t> partRanks = ranks(parts);
+    for (std::vector<std::size_t>& path : pathParts)
+        for (std::size_t& part : path)
+            part = partRanks[part];
+    return pathParts;
+}
+
 // Puts the files in report order and returns the rank of each one's group key, in that
 // order.
 std::vector<std::size_t> OrderFiles(TReportList& list, const TReportSettings& settings)
@@ -76,31 +100,19 @@ std::vector<std::size_t> OrderFiles(TReportList& list, const TReportSettings& se
     });
 
     // The paths decide among files with equal keys, folder by folder and then by name, as in
-    // the alphabetised tree; only their parts are ranked.
+    // the alphabetised tree. Only the paths of such files are ranked.
     std::vector<std::size_t> tied;
     for (std::size_t i = 0; i < count; ++i)
         if ((i > 0 && sameKeys(order[i], order[i - 1])) || (i + 1 < count && sameKeys(order[i], order[i + 1])))
             tied.push_back(order[i]);
     if (!tied.empty()) {
-        std::unordered_map<std::string_view, std::size_t> partIndex;
-        std::vector<std::string> parts;
-        std::vector<std::vector<std::size_t>> pathParts(count);
-        for (std::size_t file : tied) {
-            const std::string& path = list.Files[file]->FileName();
-            for (std::size_t start = 0; start <= path.size();) {
-                const std::size_t end = std::min(path.find('/', start), path.size());
-                const std::string_view part(path.data() + start, end - start);
-                const auto [found, added] = partIndex.emplace(part, parts.size());
-                if (added)
-                    parts.emplace_back(part);
-                pathParts[file].push_back(found->second);
-                start = end + 1;
-            }
-        }
-        const std::vector<std::size_t> partRanks = settings.Ranks(parts);
+        std::vector<std::string> paths;
         for (std::size_t file : tied)
-            for (std::size_t& part : pathParts[file])
-                part = partRanks[part];
+            paths.push_back(list.Files[file]->FileName());
+        std::vector<std::vector<std::size_t>> pathParts(count);
+        std::vector<std::vector<std::size_t>> tiedParts = PathPartRanks(paths, settings.Ranks);
+        for (std::size_t k = 0; k < tied.size(); ++k)
+            pathParts[tied[k]] = std::move(tiedParts[k]);
         for (auto run = order.begin(); run != order.end();) {
             const auto end = std::find_if(run, order.end(), [&](std::size_t f) { return !sameKeys(f, *run); });
             std::stable_sort(run, end, [&](std::size_t a, std::size_t b) { return pathParts[a] < pathParts[b]; });
