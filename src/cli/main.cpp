@@ -21,6 +21,8 @@ const char* const Usage =
     "  tree DIR [--alphabetize] [--drop-mp3] [--id3] [-o FILE]\n"
     "        scan a folder into a sized tree, apply the tree commands in the order given,\n"
     "        and write the tree as text to FILE or to standard output\n"
+    "  tree DIR --format ncdu [-o FILE]\n"
+    "        write the tree as scanned in ncdu's export format (ncdu -f FILE, gdu -f FILE)\n"
     "  rename [--name NEW] [--split] [--dry-run] FILE\n"
     "        propose an \"artist - title.mp3\" name, write the tag and rename the file\n"
     "  report --template FILE [-o OUTPUT] [--group-by ITEM] [--sort-by ITEM] PATH...\n"
