@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, once.
 # Only missing packages are installed, so a machine that has them is left alone.
 kvastra_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev libicu-dev fonts-dejavu-core
+                  libbenchmark-dev libicu-dev fonts-dejavu-core ncdu gdu
                   # the window tests on a real X server, Qt's translations, the desktop entry check
                   xvfb xauth openbox x11-utils qt6-translations-l10n desktop-file-utils)
 kvastra_missing=()
