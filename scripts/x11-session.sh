@@ -32,6 +32,7 @@ kvastra_stop_x() {
   rm -rf "$kvastra_x_log"
 }
 trap kvastra_stop_x EXIT
+trap "exit 1" INT TERM  # so that a stopped run stops its X server too
 
 kvastra_wait_for() {  # command... : retries for up to 10 seconds
   for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
