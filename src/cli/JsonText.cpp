@@ -1,45 +1,8 @@
 #include "JsonText.h"
 
+#include "MpegInfo/TextHelpers.h"
+
 #include <cstdio>
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when it is malformed: a stray
-// or missing continuation byte, an overlong form, a surrogate or a code point past U+10FFFF.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size() || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if ((byte(k) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-} // namespace
 
 void AppendJsonString(std::string& out, std::string_view text)
 {
@@ -55,11 +18,11 @@ void AppendJsonString(std::string& out, std::string_view text)
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
             ++i;
-        } else if (const std::size_t length = Utf8SequenceLength(text, i); length > 0) {
-            out.append(text, i, length);
-            i += length;
+        } else if (const TUtf8Char ch = ReadUtf8Char(text, i); ch.WellFormed) {
+            out.append(text, i, ch.Length);
+            i += ch.Length;
         } else {
-            out += "\xEF\xBF\xBD";
+            out += "\xEF\xBF\xBD"; // U+FFFD keeps the text valid JSON
             ++i;
         }
     }
