@@ -83,6 +83,11 @@ std::string Utf8ToWindows1252(std::string_view text)
             else
                 cp = (cp << 6) | (next & 0x3F);
         }
+        // An overlong form, a surrogate or a code point above U+10FFFF is malformed too:
+        // an overlong NUL or "A" must not pass for the character it disguises.
+        static constexpr char32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (wellFormed && (cp < Smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            wellFormed = false;
         if (!wellFormed) {
             out += '?';
             ++i;
