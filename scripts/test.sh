@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test headless, then builds and runs the whole suite again with
-# AddressSanitizer and UndefinedBehaviorSanitizer, so that a memory fault fails the run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, so that a memory fault fails the run,
+# and runs each fuzz target of fuzz/ for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -13,6 +14,24 @@ cmake --build build/test -j"$jobs"
 echo "== tests =="
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 
+# --- Tests that need an access denied: again, with every capability dropped ---
+# Root may write a read-only file and list a folder without permissions, so these tests
+# skip themselves when the access is granted. Here they run with root's capabilities
+# dropped (root stays the owner of the files they make, and the owner's permission bits
+# then hold), and a skip fails the stage. Add a test here when it probes for a denial.
+denied_access_tests='^(TagWriting\.ReadOnlyFileGivesTheOpenError|ScanTest\.UnreadableFolderCountsAsEmpty)$'
+echo "== tests that need an access denied, capabilities dropped =="
+without_caps=()
+[ "$(id -u)" -ne 0 ] || without_caps=(setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all --)
+denied_log=build/test/denied-access.log
+${without_caps[@]+"${without_caps[@]}"} ctest --test-dir build/test --output-on-failure --no-tests=error \
+  -R "$denied_access_tests" | tee "$denied_log"
+if grep -q 'Skipped' "$denied_log"; then
+  echo "A test that needs an access denied was skipped although the capabilities were dropped." >&2
+  exit 1
+fi
+# --- end of the capability-dropped tests ---
+
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVASTRA_SANITIZE=ON -DKVASTRA_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
@@ -21,3 +40,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build/asan --output-on-failure -j"$jobs"
+
+# --- Fuzz targets (scripts/fuzz.sh): a short run of each, so that a regression shows ---
+echo "== fuzz targets =="
+bash scripts/fuzz.sh 20
+# --- end of the fuzz targets ---

@@ -30,7 +30,7 @@ TEST(Windows1252, RoundTripAndUnmappable)
     EXPECT_EQ(Utf8ToWindows1252("x\xFFy"), "x?y") << "malformed UTF-8";
     // Overlong forms (of NUL and of "A"), a surrogate and a code point above U+10FFFF are
     // malformed: one "?" per byte, never the character they disguise.
-    EXPECT_EQ(Utf8ToWindows1252("a\xF0\x80\x80\x80b"), "a????b");
+    EXPECT_EQ(Utf8ToWindows1252("a\xF0\x80\x80\x80" "b"), "a????b");
     EXPECT_EQ(Utf8ToWindows1252("\xE0\x81\x81"), "???");
     EXPECT_EQ(Utf8ToWindows1252("\xED\xA0\x80"), "???");
     EXPECT_EQ(Utf8ToWindows1252("\xF4\x90\x80\x80"), "????");
