@@ -4,7 +4,8 @@
 //
 // The output of a well-formed UTF-8 template is well-formed UTF-8, a template without the
 // delimiter comes back unchanged, and nothing leaves the expansion but the errors the
-// engine documents: EConvertError from a value's time conversion. Templates are capped at
+// engine documents: its own std::runtime_error, and EConvertError from a value's time
+// conversion. Templates are capped at
 // 1 KiB, so that their text alone cannot make a large output; item widths are the
 // engine's to bound, and a width it does not bound shows as an allocation beyond
 // libFuzzer's -malloc_limit_mb or as a slow input.
@@ -18,6 +19,7 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <typeinfo>
 #include <vector>
 
@@ -50,6 +52,11 @@ std::string Expand(std::string_view text, const TMacroData& data, TListContext l
     try {
         return MacroDefinitions().ExpandTemplate(text, data, list);
     } catch (const EConvertError&) {
+        return {};
+    } catch (const std::runtime_error& error) {
+        // The engine's own error (std::runtime_error itself, not a type derived from it).
+        FUZZ_CHECK(typeid(error) == typeid(std::runtime_error), "'%s' raised %s: %s", fuzz::Escaped(text).c_str(),
+                   typeid(error).name(), error.what());
         return {};
     } catch (const std::exception& error) {
         FUZZ_CHECK(false, "'%s' raised %s: %s", fuzz::Escaped(text).c_str(), typeid(error).name(), error.what());

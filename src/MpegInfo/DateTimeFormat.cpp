@@ -17,36 +17,36 @@ struct TParts {
     int Hour, Minute, Second, Millisecond;
 };
 
-TParts Decode(TDateTime Value)
+TParts Decode(TDateTime value)
 {
-    if (!std::isfinite(Value) || std::fabs(Value) > 3.0e6) // about year 10,000 either way
-        throw EConvertError("Invalid date-time value " + std::to_string(Value));
-    double Whole = std::trunc(Value);
-    long long Ms = std::llround(std::fabs(Value - Whole) * MsPerDay);
-    if (Ms >= MsPerDay) {
-        Ms -= MsPerDay;
-        Whole += Value < 0 ? -1 : 1;
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6) // about year 10,000 either way
+        throw EConvertError("Invalid date-time value " + std::to_string(value));
+    double whole = std::trunc(value);
+    long long ms = std::llround(std::fabs(value - whole) * MsPerDay);
+    if (ms >= MsPerDay) {
+        ms -= MsPerDay;
+        whole += value < 0 ? -1 : 1;
     }
-    const sys_days Days = Epoch + days(static_cast<long long>(Whole));
-    const year_month_day Ymd(Days);
-    TParts P{};
-    P.Year = static_cast<int>(Ymd.year());
-    P.Month = static_cast<int>(static_cast<unsigned>(Ymd.month()));
-    P.Day = static_cast<int>(static_cast<unsigned>(Ymd.day()));
-    P.DayOfWeek = static_cast<int>(weekday(Days).c_encoding());
-    P.Hour = static_cast<int>(Ms / 3600000);
-    P.Minute = static_cast<int>(Ms / 60000 % 60);
-    P.Second = static_cast<int>(Ms / 1000 % 60);
-    P.Millisecond = static_cast<int>(Ms % 1000);
-    return P;
+    const sys_days dayPoint = Epoch + days(static_cast<long long>(whole));
+    const year_month_day ymd(dayPoint);
+    TParts p{};
+    p.Year = static_cast<int>(ymd.year());
+    p.Month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    p.Day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    p.DayOfWeek = static_cast<int>(weekday(dayPoint).c_encoding());
+    p.Hour = static_cast<int>(ms / 3600000);
+    p.Minute = static_cast<int>(ms / 60000 % 60);
+    p.Second = static_cast<int>(ms / 1000 % 60);
+    p.Millisecond = static_cast<int>(ms % 1000);
+    return p;
 }
 
-std::string Digits(int Value, int Width)
+std::string Digits(int value, int width)
 {
-    std::string S = std::to_string(Value < 0 ? -Value : Value);
-    if (static_cast<int>(S.size()) < Width)
-        S.insert(0, static_cast<std::size_t>(Width) - S.size(), '0');
-    return Value < 0 ? "-" + S : S;
+    std::string s = std::to_string(value < 0 ? -value : value);
+    if (static_cast<int>(s.size()) < width)
+        s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
+    return value < 0 ? "-" + s : s;
 }
 
 const char* const DayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
@@ -54,9 +54,9 @@ const char* const MonthNames[12] = {"January", "February", "March",     "April",
                                     "July",    "August",   "September", "October", "November", "December"};
 
 // How many letters a token of this letter may take at most.
-int MaxRun(char C)
+int MaxRun(char c)
 {
-    switch (C) {
+    switch (c) {
     case 'd':
     case 'M':
     case 'y':
@@ -73,13 +73,13 @@ int MaxRun(char C)
     }
 }
 
-bool HasAmPm(std::string_view Pattern)
+bool HasAmPm(std::string_view pattern)
 {
-    bool Quoted = false;
-    for (const char C : Pattern) {
-        if (C == '\'')
-            Quoted = !Quoted;
-        else if (!Quoted && (C == 'a' || C == 'A'))
+    bool quoted = false;
+    for (const char c : pattern) {
+        if (c == '\'')
+            quoted = !quoted;
+        else if (!quoted && (c == 'a' || c == 'A'))
             return true;
     }
     return false;
@@ -87,123 +87,136 @@ bool HasAmPm(std::string_view Pattern)
 
 } // namespace
 
-TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int Millisecond)
+bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                       TDateTime& value)
 {
-    const year_month_day Ymd(year(Year), month(static_cast<unsigned>(Month)), day(static_cast<unsigned>(Day)));
-    if (!Ymd.ok() || Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59
-        || Millisecond < 0 || Millisecond > 999)
-        throw EConvertError("Invalid argument to date encode");
-    const double DayNumber = static_cast<double>((sys_days(Ymd) - Epoch).count());
-    const double Fraction = (Hour * 3600000.0 + Minute * 60000.0 + Second * 1000.0 + Millisecond) / MsPerDay;
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    const year_month_day ymd(std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                             std::chrono::day(static_cast<unsigned>(day)));
+    if (!ymd.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59
+        || millisecond < 0 || millisecond > 999)
+        return false;
+    const double dayNumber = static_cast<double>((sys_days(ymd) - Epoch).count());
+    const double fraction = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / MsPerDay;
     // Before the epoch the whole part counts back while the fraction still counts forward.
-    return DayNumber < 0 ? DayNumber - Fraction : DayNumber + Fraction;
+    value = dayNumber < 0 ? dayNumber - fraction : dayNumber + fraction;
+    return true;
+}
+
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond)
+{
+    TDateTime value = 0;
+    if (!TryEncodeDateTime(year, month, day, hour, minute, second, millisecond, value))
+        throw EConvertError("Invalid argument to date encode");
+    return value;
 }
 
 TDateTime NowDateTime()
 {
-    const auto Now = system_clock::now();
-    const std::time_t Seconds = system_clock::to_time_t(Now);
-    const auto Ms = duration_cast<milliseconds>(Now.time_since_epoch()).count() % 1000;
-    std::tm Local{};
-    localtime_r(&Seconds, &Local);
-    return EncodeDateTime(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday, Local.tm_hour, Local.tm_min,
-                          Local.tm_sec > 59 ? 59 : Local.tm_sec, static_cast<int>(Ms));
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          local.tm_sec > 59 ? 59 : local.tm_sec, static_cast<int>(ms));
 }
 
-std::string FormatDateTime(std::string_view Pattern, TDateTime Value)
+std::string FormatDateTime(std::string_view pattern, TDateTime value)
 {
-    const TParts P = Decode(Value);
-    const bool TwelveHour = HasAmPm(Pattern);
-    std::string Out;
-    std::size_t I = 0;
-    while (I < Pattern.size()) {
-        const char C = Pattern[I];
-        if (C == '\'') {
+    const TParts p = Decode(value);
+    const bool twelveHour = HasAmPm(pattern);
+    std::string out;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        if (c == '\'') {
             // A quoted run; '' inside or outside quotes is one quote.
-            if (I + 1 < Pattern.size() && Pattern[I + 1] == '\'') {
-                Out += '\'';
-                I += 2;
+            if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {
+                out += '\'';
+                i += 2;
                 continue;
             }
-            ++I;
-            while (I < Pattern.size()) {
-                if (Pattern[I] == '\'') {
-                    if (I + 1 < Pattern.size() && Pattern[I + 1] == '\'') {
-                        Out += '\'';
-                        I += 2;
+            ++i;
+            while (i < pattern.size()) {
+                if (pattern[i] == '\'') {
+                    if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {
+                        out += '\'';
+                        i += 2;
                         continue;
                     }
-                    ++I;
+                    ++i;
                     break;
                 }
-                Out += Pattern[I++];
+                out += pattern[i++];
             }
             continue;
         }
-        if (C == 'a' || C == 'A') {
-            const bool Upper = C == 'A';
-            const bool TwoLetters = I + 1 < Pattern.size() && (Pattern[I + 1] == 'p' || Pattern[I + 1] == 'P');
-            Out += P.Hour < 12 ? (Upper ? "AM" : "am") : (Upper ? "PM" : "pm");
-            I += TwoLetters ? 2 : 1;
+        if (c == 'a' || c == 'A') {
+            const bool upper = c == 'A';
+            const bool twoLetters = i + 1 < pattern.size() && (pattern[i + 1] == 'p' || pattern[i + 1] == 'P');
+            out += p.Hour < 12 ? (upper ? "AM" : "am") : (upper ? "PM" : "pm");
+            i += twoLetters ? 2 : 1;
             continue;
         }
-        int Run = 1;
-        while (I + Run < Pattern.size() && Pattern[I + Run] == C && Run < MaxRun(C))
-            ++Run;
-        const int Hour12 = P.Hour % 12 == 0 ? 12 : P.Hour % 12;
-        switch (C) {
+        int run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c && run < MaxRun(c))
+            ++run;
+        const int hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
+        switch (c) {
         case 'd':
-            Out += Run <= 2 ? Digits(P.Day, Run) : std::string(DayNames[P.DayOfWeek]).substr(0, Run == 3 ? 3 : std::string::npos);
+            out += run <= 2 ? Digits(p.Day, run) : std::string(DayNames[p.DayOfWeek]).substr(0, run == 3 ? 3 : std::string::npos);
             break;
         case 'M':
-            Out += Run <= 2 ? Digits(P.Month, Run)
-                            : std::string(MonthNames[P.Month - 1]).substr(0, Run == 3 ? 3 : std::string::npos);
+            out += run <= 2 ? Digits(p.Month, run)
+                            : std::string(MonthNames[p.Month - 1]).substr(0, run == 3 ? 3 : std::string::npos);
             break;
         case 'y':
-            if (Run == 4) {
-                Out += Digits(P.Year, 4);
-            } else if (Run >= 2) {
-                Out += Digits(((P.Year % 100) + 100) % 100, 2);
-                if (Run == 3)
-                    Out += 'y';
+            if (run == 4) {
+                out += Digits(p.Year, 4);
+            } else if (run >= 2) {
+                out += Digits(((p.Year % 100) + 100) % 100, 2);
+                if (run == 3)
+                    out += 'y';
             } else {
-                Out += 'y';
+                out += 'y';
             }
             break;
         case 'h':
-            Out += Digits(TwelveHour ? Hour12 : P.Hour, Run);
+            out += Digits(twelveHour ? hour12 : p.Hour, run);
             break;
         case 'H':
-            Out += Digits(P.Hour, Run);
+            out += Digits(p.Hour, run);
             break;
         case 'm':
-            Out += Digits(P.Minute, Run);
+            out += Digits(p.Minute, run);
             break;
         case 's':
-            Out += Digits(P.Second, Run);
+            out += Digits(p.Second, run);
             break;
         case 'z':
-            Out += Run == 3 ? Digits(P.Millisecond, 3) : std::to_string(P.Millisecond);
+            out += run == 3 ? Digits(p.Millisecond, 3) : std::to_string(p.Millisecond);
             break;
         case 't':
             break;
         default:
-            Out.append(static_cast<std::size_t>(Run), C);
+            out.append(static_cast<std::size_t>(run), c);
             break;
         }
-        I += static_cast<std::size_t>(Run);
+        i += static_cast<std::size_t>(run);
     }
-    return Out;
+    return out;
 }
 
-std::string QuoteDateTimeLiteral(std::string_view Text)
+std::string QuoteDateTimeLiteral(std::string_view text)
 {
-    std::string Out = "'";
-    for (const char C : Text) {
-        if (C == '\'')
-            Out += "''";
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            out += "''";
         else
-            Out += C;
+            out += c;
     }
-    return Out + "'";
+    return out + "'";
 }

@@ -7,13 +7,17 @@
 #include <string>
 #include <string_view>
 
-// The date-time of a calendar date and a time of day. The date must be a real one.
-TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second,
-                         int Millisecond = 0);
+// The date-time of a calendar date and a time of day, in value; false (value untouched)
+// when the date is no real one or a time field is out of range.
+bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                       TDateTime& value);
+// The same, raising EConvertError("Invalid argument to date encode") for a bad date or time.
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
+                         int millisecond = 0);
 // The current local date and time.
 TDateTime NowDateTime();
 
-// Formats Value by a Qt date/time pattern:
+// Formats value by a Qt date/time pattern:
 //   d dd ddd dddd   day, day with two digits, short and long English day name
 //   M MM MMM MMMM   month, month with two digits, short and long English month name
 //   yy yyyy         year with two or four digits
@@ -24,6 +28,6 @@ TDateTime NowDateTime();
 //   t               time zone: nothing, since the value carries no zone
 //   '...'           quoted literal text; '' is a single quote
 // Every other character is copied. The time is rounded to whole milliseconds.
-std::string FormatDateTime(std::string_view Pattern, TDateTime Value);
-// Text quoted so that FormatDateTime copies it literally.
-std::string QuoteDateTimeLiteral(std::string_view Text);
+std::string FormatDateTime(std::string_view pattern, TDateTime value);
+// text quoted so that FormatDateTime copies it literally.
+std::string QuoteDateTimeLiteral(std::string_view text);

@@ -1,5 +1,7 @@
 #include "MpegInfo/FileSystem.h"
 
+#include "MpegInfo/DateTimeFormat.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -84,6 +86,18 @@ int32_t PackDosDateTime(int64_t seconds)
                             | (static_cast<uint32_t>(local.tm_min) << 5)
                             | static_cast<uint32_t>((local.tm_sec > 59 ? 59 : local.tm_sec) / 2);
     return static_cast<int32_t>(packed);
+}
+
+TDateTime UnpackDosDateTime(int32_t packed)
+{
+    const auto bits = static_cast<uint32_t>(packed);
+    TDateTime value = 0;
+    if (packed == 0
+        || !TryEncodeDateTime(static_cast<int>(1980 + (bits >> 25)), static_cast<int>((bits >> 21) & 15u),
+                              static_cast<int>((bits >> 16) & 31u), static_cast<int>((bits >> 11) & 31u),
+                              static_cast<int>((bits >> 5) & 63u), static_cast<int>((bits & 31u) * 2), 0, value))
+        return 0;
+    return value;
 }
 
 namespace {

@@ -1,4 +1,6 @@
 #pragma once
+#include "MpegInfo/TextHelpers.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,9 @@ std::string ExtractFilePath(const std::string& path);
 // 4..0 seconds / 2. -1 when the time lies before 1980 or after 2107 or cannot be
 // converted.
 int32_t PackDosDateTime(int64_t seconds);
+// A packed DOS date and time as a date-time value; 0 for 0 and for a packing that is no
+// valid date and time (a month 0 or 13, a 30 February, a minute 60).
+TDateTime UnpackDosDateTime(int32_t packed);
 
 // The label of the file system that holds `path`, found among the links of
 // /dev/disk/by-label; empty text when there is none or it cannot be told.

@@ -13,56 +13,56 @@
 
 namespace {
 
-using TAudioRule = std::string (*)(const TMPEGAudio& Audio);
+using TAudioRule = std::string (*)(const TMPEGAudio& audio);
 
-std::string DurationMinutes(const TMPEGAudio& Audio)
+std::string DurationMinutes(const TMPEGAudio& audio)
 {
-    return FormatNumberN(Audio.Info().Duration / 60.0L, 20, 1);
+    return FormatNumberN(audio.Info().Duration / 60.0L, 20, 1);
 }
 
-std::string ExtractedArtist(const TMPEGAudio& Audio)
+std::string ExtractedArtist(const TMPEGAudio& audio)
 {
-    const std::string Name = ExtractFileName(Audio.FileName());
-    const std::size_t Sep = Name.find(ArtistTitleSeparator);
-    return Sep == std::string::npos ? std::string() : Strip(Name.substr(0, Sep));
+    const std::string name = ExtractFileName(audio.FileName());
+    const std::size_t sep = name.find(ArtistTitleSeparator);
+    return sep == std::string::npos ? std::string() : Strip(name.substr(0, sep));
 }
 
-std::string ExtractedTitle(const TMPEGAudio& Audio)
+std::string ExtractedTitle(const TMPEGAudio& audio)
 {
-    const std::string Name = ExtractFileName(Audio.FileName());
-    const std::size_t Sep = Name.find(ArtistTitleSeparator);
-    if (Sep == std::string::npos)
+    const std::string name = ExtractFileName(audio.FileName());
+    const std::size_t sep = name.find(ArtistTitleSeparator);
+    if (sep == std::string::npos)
         return {};
-    const std::string Title = Strip(Name.substr(Sep + 1));
-    const std::size_t Dot = Title.rfind('.');
-    return Dot == std::string::npos ? Title : Title.substr(0, Dot);
+    const std::string title = Strip(name.substr(sep + 1));
+    const std::size_t dot = title.rfind('.');
+    return dot == std::string::npos ? title : title.substr(0, dot);
 }
 
-std::string GuessedArtist(const TMPEGAudio& Audio)
+std::string GuessedArtist(const TMPEGAudio& audio)
 {
-    if (Audio.IsTagged())
-        return Audio.Artist();
-    const std::string Extracted = ExtractedArtist(Audio);
-    return Extracted.empty() ? Audio.DefaultArtist() : Extracted;
+    if (audio.IsTagged())
+        return audio.Artist();
+    const std::string extracted = ExtractedArtist(audio);
+    return extracted.empty() ? audio.DefaultArtist() : extracted;
 }
 
-std::string GuessedTitle(const TMPEGAudio& Audio)
+std::string GuessedTitle(const TMPEGAudio& audio)
 {
-    if (Audio.IsTagged())
-        return Audio.Title();
-    const std::string Extracted = ExtractedTitle(Audio);
-    return Extracted.empty() ? Audio.DefaultTitle() : Extracted;
+    if (audio.IsTagged())
+        return audio.Title();
+    const std::string extracted = ExtractedTitle(audio);
+    return extracted.empty() ? audio.DefaultTitle() : extracted;
 }
 
-std::string DurationForm(const TMPEGAudio& Audio)
+std::string DurationForm(const TMPEGAudio& audio)
 {
-    const std::string Pattern = "m" + QuoteDateTimeLiteral(LocaleSettings().TimeSeparator) + "ss";
-    return FormatDateTime(Pattern, SecondsToTime(Audio.Info().Duration));
+    const std::string pattern = "m" + QuoteDateTimeLiteral(LocaleSettings().TimeSeparator) + "ss";
+    return FormatDateTime(pattern, SecondsToTime(audio.Info().Duration));
 }
 
-TMacroDataProc ForAudio(TAudioRule Rule)
+TMacroDataProc ForAudio(TAudioRule rule)
 {
-    return [Rule](const TMacroData& Data) { return Rule(Data.As<TMPEGAudio>()); };
+    return [rule](const TMacroData& data) { return rule(data.As<TMPEGAudio>()); };
 }
 
 TMacroSystemProc ProgramVersion()
@@ -70,138 +70,138 @@ TMacroSystemProc ProgramVersion()
     return [] { return MpegInfoVersion(); };
 }
 
-void AddAudioMacros(TMacroDefinitions& D)
+void AddAudioMacros(TMacroDefinitions& d)
 {
-    const auto Add = [&D](const char* Short, const char* Name, int Width, char Align, const char* Description,
-                          TAudioRule Rule) {
-        D.AddMacro(Short, Name, Width, Align, 'N', Description, "Mpeg audio file", TMacroKind::mkData,
-                   ForAudio(Rule), "");
+    const auto add = [&d](const char* shortName, const char* name, int width, char align, const char* description,
+                          TAudioRule rule) {
+        d.AddMacro(shortName, name, width, align, 'N', description, "Mpeg audio file", TMacroKind::mkData,
+                   ForAudio(rule), "");
     };
     // clang-format off
-    Add("FN", "FileName", 40, 'L', "Mpeg audio file name",
-        [](const TMPEGAudio& A) { return ExtractFileName(A.FileName()); });
-    Add("FNS", "FileNameShort", 40, 'L', "Mpeg audio file name short (8+3)",
-        [](const TMPEGAudio& A) { return ExtractFileName(A.ShortFileName()); });
-    Add("FP", "FilePath", 40, 'L', "MPEG audio file path (without file name)",
-        [](const TMPEGAudio& A) { return ExtractFilePath(A.FileName()); });
-    Add("VL", "VolumeLabel", 11, 'L', "Volume label",
-        [](const TMPEGAudio& A) { return ExtractFileName(A.Info().VolumeLabel); });
-    Add("T", "Title", 30, 'L', "Title",
-        [](const TMPEGAudio& A) { return A.Title(); });
-    Add("ET", "ExtractedTitle", 30, 'L', "Title extracted from file name", ExtractedTitle);
-    Add("GT", "GuessedTitle", 30, 'L', "Title guessed from TAG or from file name", GuessedTitle);
-    Add("FD", "FileDate", 10, 'L', "Date of last file change",
-        [](const TMPEGAudio& A) { return FormatDateTime(LocaleSettings().ShortDateFormat, A.FileDateTime()); });
-    Add("FDTFS", "FileDateTimeForSort", 14, 'L', "File Date time formated for sorting (yyyymmddhhmmss).",
-        [](const TMPEGAudio& A) { return FormatDateTime("yyyyMMddHHmmss", A.FileDateTime()); });
-    Add("FT", "FileTime", 11, 'L', "Time of last file change",
-        [](const TMPEGAudio& A) { return FormatDateTime(LocaleSettings().LongTimeFormat, A.FileDateTime()); });
-    Add("A", "Artist", 30, 'L', "Artist",
-        [](const TMPEGAudio& A) { return A.Artist(); });
-    Add("EA", "ExtractedArtist", 30, 'L', "Artist extracted from file name", ExtractedArtist);
-    Add("GA", "GuessedArtist", 30, 'L', "Artist guessed from TAG or from file name", GuessedArtist);
-    Add("ALB", "Album", 35, 'L', "Album",
-        [](const TMPEGAudio& A) { return A.Info().Album; });
-    Add("Y", "Year", 4, 'L', "Year",
-        [](const TMPEGAudio& A) { return A.Info().Year; });
-    Add("CMNT", "Comment", 30, 'L', "Comment",
-        [](const TMPEGAudio& A) { return A.Info().Comment; });
-    Add("G", "Genre", 25, 'L', "Genre description",
-        [](const TMPEGAudio& A) { return A.GenreText(); });
-    Add("GNR", "GenreNr", 3, 'R', "Genre code",
-        [](const TMPEGAudio& A) { return std::to_string(A.Info().Genre); });
-    Add("TR", "Track", 3, 'R', "Album track number",
-        [](const TMPEGAudio& A) { return std::to_string(A.Info().Track); });
-    Add("D", "Duration", 8, 'R', "Duration (seconds)",
-        [](const TMPEGAudio& A) { return std::to_string(A.Info().Duration); });
-    Add("DC", "DurationComma", 10, 'R', "Duration, thousands comma delimited (seconds)",
-        [](const TMPEGAudio& A) { return FormatNumberN(A.Info().Duration, 20, 0); });
+    add("FN", "FileName", 40, 'L', "Mpeg audio file name",
+        [](const TMPEGAudio& a) { return ExtractFileName(a.FileName()); });
+    add("FNS", "FileNameShort", 40, 'L', "Mpeg audio file name short (8+3)",
+        [](const TMPEGAudio& a) { return ExtractFileName(a.ShortFileName()); });
+    add("FP", "FilePath", 40, 'L', "MPEG audio file path (without file name)",
+        [](const TMPEGAudio& a) { return ExtractFilePath(a.FileName()); });
+    add("VL", "VolumeLabel", 11, 'L', "Volume label",
+        [](const TMPEGAudio& a) { return ExtractFileName(a.Info().VolumeLabel); });
+    add("T", "Title", 30, 'L', "Title",
+        [](const TMPEGAudio& a) { return a.Title(); });
+    add("ET", "ExtractedTitle", 30, 'L', "Title extracted from file name", ExtractedTitle);
+    add("GT", "GuessedTitle", 30, 'L', "Title guessed from TAG or from file name", GuessedTitle);
+    add("FD", "FileDate", 10, 'L', "Date of last file change",
+        [](const TMPEGAudio& a) { return FormatDateTime(LocaleSettings().ShortDateFormat, a.FileDateTime()); });
+    add("FDTFS", "FileDateTimeForSort", 14, 'L', "File Date time formated for sorting (yyyymmddhhmmss).",
+        [](const TMPEGAudio& a) { return FormatDateTime("yyyyMMddHHmmss", a.FileDateTime()); });
+    add("FT", "FileTime", 11, 'L', "Time of last file change",
+        [](const TMPEGAudio& a) { return FormatDateTime(LocaleSettings().LongTimeFormat, a.FileDateTime()); });
+    add("A", "Artist", 30, 'L', "Artist",
+        [](const TMPEGAudio& a) { return a.Artist(); });
+    add("EA", "ExtractedArtist", 30, 'L', "Artist extracted from file name", ExtractedArtist);
+    add("GA", "GuessedArtist", 30, 'L', "Artist guessed from TAG or from file name", GuessedArtist);
+    add("ALB", "Album", 35, 'L', "Album",
+        [](const TMPEGAudio& a) { return a.Info().Album; });
+    add("Y", "Year", 4, 'L', "Year",
+        [](const TMPEGAudio& a) { return a.Info().Year; });
+    add("CMNT", "Comment", 30, 'L', "Comment",
+        [](const TMPEGAudio& a) { return a.Info().Comment; });
+    add("G", "Genre", 25, 'L', "Genre description",
+        [](const TMPEGAudio& a) { return a.GenreText(); });
+    add("GNR", "GenreNr", 3, 'R', "Genre code",
+        [](const TMPEGAudio& a) { return std::to_string(a.Info().Genre); });
+    add("TR", "Track", 3, 'R', "Album track number",
+        [](const TMPEGAudio& a) { return std::to_string(a.Info().Track); });
+    add("D", "Duration", 8, 'R', "Duration (seconds)",
+        [](const TMPEGAudio& a) { return std::to_string(a.Info().Duration); });
+    add("DC", "DurationComma", 10, 'R', "Duration, thousands comma delimited (seconds)",
+        [](const TMPEGAudio& a) { return FormatNumberN(a.Info().Duration, 20, 0); });
     // DurationMinutes and DurationMinutesComma share one rule.
-    Add("DM", "DurationMinutes", 7, 'R', "Duration (minutes)", DurationMinutes);
-    Add("DMC", "DurationMinutesComma", 9, 'R', "Duration, thousands comma delimited (minutes)",
+    add("DM", "DurationMinutes", 7, 'R', "Duration (minutes)", DurationMinutes);
+    add("DMC", "DurationMinutesComma", 9, 'R', "Duration, thousands comma delimited (minutes)",
         DurationMinutes);
-    Add("DF", "DurationForm", 8, 'R', "Duration (formated as MM:SS)", DurationForm);
-    Add("L", "Length", 12, 'R', "File length in bytes",
-        [](const TMPEGAudio& A) { return std::to_string(A.Info().FileLength); });
-    Add("LC", "LengthComma", 15, 'R', "File length in bytes, thousands comma delimited",
-        [](const TMPEGAudio& A) { return FormatNumberN(A.Info().FileLength, 20, 0); });
-    Add("LK", "LengthKB", 9, 'R', "File length in kilobytes",
-        [](const TMPEGAudio& A) { return std::to_string(A.Info().FileLength / 1024); });
-    Add("LKC", "LengthKBComma", 11, 'R', "File length in kilobytes, thousands comma delimited",
-        [](const TMPEGAudio& A) { return FormatNumberN(A.Info().FileLength / 1024.0L, 20, 0); });
-    Add("LM", "LengthMB", 9, 'R', "File length in megabytes (one decimal place)",
-        [](const TMPEGAudio& A) { return FormatNumberF(A.Info().FileLength / 1048576.0L, 20, 1); });
-    Add("V", "Version", 3, 'L', "MPEG Audio version.",
-        [](const TMPEGAudio& A) { return A.VersionText(); });
-    Add("LY", "Layer", 3, 'L', "MPEG Audio Layer Type (I, II, III or else for unknown)",
-        [](const TMPEGAudio& A) { return A.LayerText(); });
-    Add("LYN", "LayerNr", 1, 'L', "MPEG Audio Layer Type (1, 2, 3 or else for unknown)",
-        [](const TMPEGAudio& A) { return std::to_string(A.Info().Layer); });
-    Add("SR", "SampleRate", 5, 'R', "Sample rate",
-        [](const TMPEGAudio& A) { return std::to_string(A.Info().SampleRate); });
-    Add("SRK", "SampleRateKHz", 4, 'R', "Sample rate in kilobytes",
-        [](const TMPEGAudio& A) { return FormatNumberF(A.Info().SampleRate / 1000.0L, 4, 1); });
-    Add("BR", "BitRate", 3, 'R', "BitRate in kilobytes",
-        [](const TMPEGAudio& A) {
-            return A.Info().BitRate == -1 ? std::string("VBR") : std::to_string(A.Info().BitRate);
+    add("DF", "DurationForm", 8, 'R', "Duration (formated as MM:SS)", DurationForm);
+    add("L", "Length", 12, 'R', "File length in bytes",
+        [](const TMPEGAudio& a) { return std::to_string(a.Info().FileLength); });
+    add("LC", "LengthComma", 15, 'R', "File length in bytes, thousands comma delimited",
+        [](const TMPEGAudio& a) { return FormatNumberN(a.Info().FileLength, 20, 0); });
+    add("LK", "LengthKB", 9, 'R', "File length in kilobytes",
+        [](const TMPEGAudio& a) { return std::to_string(a.Info().FileLength / 1024); });
+    add("LKC", "LengthKBComma", 11, 'R', "File length in kilobytes, thousands comma delimited",
+        [](const TMPEGAudio& a) { return FormatNumberN(a.Info().FileLength / 1024.0L, 20, 0); });
+    add("LM", "LengthMB", 9, 'R', "File length in megabytes (one decimal place)",
+        [](const TMPEGAudio& a) { return FormatNumberF(a.Info().FileLength / 1048576.0L, 20, 1); });
+    add("V", "Version", 3, 'L', "MPEG Audio version.",
+        [](const TMPEGAudio& a) { return a.VersionText(); });
+    add("LY", "Layer", 3, 'L', "MPEG Audio Layer Type (I, II, III or else for unknown)",
+        [](const TMPEGAudio& a) { return a.LayerText(); });
+    add("LYN", "LayerNr", 1, 'L', "MPEG Audio Layer Type (1, 2, 3 or else for unknown)",
+        [](const TMPEGAudio& a) { return std::to_string(a.Info().Layer); });
+    add("SR", "SampleRate", 5, 'R', "Sample rate",
+        [](const TMPEGAudio& a) { return std::to_string(a.Info().SampleRate); });
+    add("SRK", "SampleRateKHz", 4, 'R', "Sample rate in kilobytes",
+        [](const TMPEGAudio& a) { return FormatNumberF(a.Info().SampleRate / 1000.0L, 4, 1); });
+    add("BR", "BitRate", 3, 'R', "BitRate in kilobytes",
+        [](const TMPEGAudio& a) {
+            return a.Info().BitRate == -1 ? std::string("VBR") : std::to_string(a.Info().BitRate);
         });
-    Add("EP", "ErrorProt", 3, 'L', "Error protection ('Yes'/'No')",
-        [](const TMPEGAudio& A) { return A.ErrorProtText("Yes", "No"); });
-    Add("EP*", "ErrorProt*", 1, 'L', "Error Protection ('*'/' ')",
-        [](const TMPEGAudio& A) { return A.ErrorProtText("*", " "); });
-    Add("C", "Copyright", 3, 'L', "Copyrighted ('Yes'/'No')",
-        [](const TMPEGAudio& A) { return A.CopyrightText("Yes", "No"); });
-    Add("C*", "Copyright*", 1, 'L', "Copyrighted ('*'/' ')",
-        [](const TMPEGAudio& A) { return A.CopyrightText("*", " "); });
-    Add("O", "Original", 3, 'L', "Original ('Yes'/'No')",
-        [](const TMPEGAudio& A) { return A.OriginalText("Yes", "No"); });
-    Add("O*", "Original*", 3, 'L', "Original ('*'/' ')",
-        [](const TMPEGAudio& A) { return A.OriginalText("*", " "); });
-    Add("M", "Mode", 12, 'L', "Channel mode ('Stereo'/'Joint-Stereo'/'Dual-Channel'/'Mono')",
-        [](const TMPEGAudio& A) { return A.ModeText(); });
-    Add("S", "Stereo", 6, 'L', "Stereo mode ('Stereo'/'Mono')",
-        [](const TMPEGAudio& A) { return std::string(A.Info().Mode == 3 ? "Mono" : "Stereo"); });
+    add("EP", "ErrorProt", 3, 'L', "Error protection ('Yes'/'No')",
+        [](const TMPEGAudio& a) { return a.ErrorProtText("Yes", "No"); });
+    add("EP*", "ErrorProt*", 1, 'L', "Error Protection ('*'/' ')",
+        [](const TMPEGAudio& a) { return a.ErrorProtText("*", " "); });
+    add("C", "Copyright", 3, 'L', "Copyrighted ('Yes'/'No')",
+        [](const TMPEGAudio& a) { return a.CopyrightText("Yes", "No"); });
+    add("C*", "Copyright*", 1, 'L', "Copyrighted ('*'/' ')",
+        [](const TMPEGAudio& a) { return a.CopyrightText("*", " "); });
+    add("O", "Original", 3, 'L', "Original ('Yes'/'No')",
+        [](const TMPEGAudio& a) { return a.OriginalText("Yes", "No"); });
+    add("O*", "Original*", 3, 'L', "Original ('*'/' ')",
+        [](const TMPEGAudio& a) { return a.OriginalText("*", " "); });
+    add("M", "Mode", 12, 'L', "Channel mode ('Stereo'/'Joint-Stereo'/'Dual-Channel'/'Mono')",
+        [](const TMPEGAudio& a) { return a.ModeText(); });
+    add("S", "Stereo", 6, 'L', "Stereo mode ('Stereo'/'Mono')",
+        [](const TMPEGAudio& a) { return std::string(a.Info().Mode == 3 ? "Mono" : "Stereo"); });
     // clang-format on
 }
 
-void AddSystemAndSpecialMacros(TMacroDefinitions& D)
+void AddSystemAndSpecialMacros(TMacroDefinitions& d)
 {
-    const TMacroSystemProc Version = ProgramVersion();
-    D.AddMacro("PV", "ProgramVersion", CharCount(Version()), 'L', 'N', "Program version number", "System",
-               TMacroKind::mkSystem, Version, "");
-    D.AddMacro("CD", "CurrentDate", 10, 'R', 'N', "Current system date", "System", TMacroKind::mkSystem,
+    const TMacroSystemProc version = ProgramVersion();
+    d.AddMacro("PV", "ProgramVersion", CharCount(version()), 'L', 'N', "Program version number", "System",
+               TMacroKind::mkSystem, version, "");
+    d.AddMacro("CD", "CurrentDate", 10, 'R', 'N', "Current system date", "System", TMacroKind::mkSystem,
                TMacroSystemProc([] { return FormatDateTime(LocaleSettings().ShortDateFormat, NowDateTime()); }), "");
-    D.AddMacro("CT", "CurrentTime", 8, 'R', 'N', "Current system time", "System", TMacroKind::mkSystem,
+    d.AddMacro("CT", "CurrentTime", 8, 'R', 'N', "Current system time", "System", TMacroKind::mkSystem,
                TMacroSystemProc([] { return FormatDateTime(LocaleSettings().LongTimeFormat, NowDateTime()); }), "");
 
-    const auto Special = [&D](const char* Short, const char* Name, int Width, const char* Description) {
-        D.AddMacro(Short, Name, Width, 'L', 'N', Description, "Special", TMacroKind::mkNoExec, {}, "");
+    const auto special = [&d](const char* shortName, const char* name, int width, const char* description) {
+        d.AddMacro(shortName, name, width, 'L', 'N', description, "Special", TMacroKind::mkNoExec, {}, "");
     };
-    Special("NL", "NewLine", 2, "New line (CRLF)");
-    Special("#", "SoftNewLine", 2, "Soft Newline, not used in output document");
-    Special("TB", "Tab", 1, "Tabulator");
-    Special("nnn", "nnn", 1, "Character ASCII code (enter decimal value)");
-    Special("", "", 1, "Percent sign (%)");
+    special("NL", "NewLine", 2, "New line (CRLF)");
+    special("#", "SoftNewLine", 2, "Soft Newline, not used in output document");
+    special("TB", "Tab", 1, "Tabulator");
+    special("nnn", "nnn", 1, "Character ASCII code (enter decimal value)");
+    special("", "", 1, "Percent sign (%)");
 
-    D.AddMacro("FPN", "FilePathName", 80, 'L', 'N', "File path and name", "Mpeg audio file",
+    d.AddMacro("FPN", "FilePathName", 80, 'L', 'N', "File path and name", "Mpeg audio file",
                TMacroKind::mkTemplate, {}, "%FP,T%%FN,T%");
-    D.AddMacro("GAT", "GuessedArtistTitle", 80, 'L', 'N', "Artist and title guessed from TAG or file name",
+    d.AddMacro("GAT", "GuessedArtistTitle", 80, 'L', 'N', "Artist and title guessed from TAG or file name",
                "Mpeg audio file", TMacroKind::mkTemplate, {}, "%GA,T% - %GT,T%");
 }
 
 // Registered for lists of files, which this program does not render: without a list
 // context an item naming one of these stays as written.
-void AddListMacros(TMacroDefinitions& D)
+void AddListMacros(TMacroDefinitions& d)
 {
     struct TListEntry {
-        const char* Short;
+        const char* ShortName;
         const char* Name;
         int Width;
         char Align;
         const char* Group;
         const char* Description;
     };
-    static const TListEntry Entries[] = {
+    static const TListEntry entries[] = {
         {"FPR", "FilePathRelative", 40, 'L', "List data", "MPEG audio file path relative to output document (without file name)"},
         {"N", "No", 6, 'R', "List data", "Order No of file in list"},
         {"FC", "FileCount", 6, 'R', "List data", "Total number of files in list"},
@@ -236,17 +236,17 @@ void AddListMacros(TMacroDefinitions& D)
         {"OP", "OutputPath", 40, 'L', "Output document", "Output document path (without filename)"},
         {"TN", "TemplateName", 40, 'L', "Output document", "Template name"},
     };
-    for (const TListEntry& E : Entries)
-        D.AddMacro(E.Short, E.Name, E.Width, E.Align, 'N', E.Description, E.Group, TMacroKind::mkList, {}, "");
+    for (const TListEntry& e : entries)
+        d.AddMacro(e.ShortName, e.Name, e.Width, e.Align, 'N', e.Description, e.Group, TMacroKind::mkList, {}, "");
 }
 
 TMacroDefinitions BuildMacroCatalogue()
 {
-    TMacroDefinitions D;
-    AddAudioMacros(D);
-    AddSystemAndSpecialMacros(D);
-    AddListMacros(D);
-    return D;
+    TMacroDefinitions d;
+    AddAudioMacros(d);
+    AddSystemAndSpecialMacros(d);
+    AddListMacros(d);
+    return d;
 }
 
 const TMacroDefinitions* Override = nullptr;
@@ -255,13 +255,13 @@ const TMacroDefinitions* Override = nullptr;
 
 const TMacroDefinitions& MacroDefinitions()
 {
-    static const TMacroDefinitions Catalogue = BuildMacroCatalogue();
-    return Override != nullptr ? *Override : Catalogue;
+    static const TMacroDefinitions catalogue = BuildMacroCatalogue();
+    return Override != nullptr ? *Override : catalogue;
 }
 
-TMacroCatalogueOverride::TMacroCatalogueOverride(const TMacroDefinitions& Catalogue) : FPrevious(Override)
+TMacroCatalogueOverride::TMacroCatalogueOverride(const TMacroDefinitions& catalogue) : FPrevious(Override)
 {
-    Override = &Catalogue;
+    Override = &catalogue;
 }
 
 TMacroCatalogueOverride::~TMacroCatalogueOverride()

@@ -1,6 +1,7 @@
 #include "MpegInfo/NumberFormat.h"
 
 #include "MpegInfo/LocaleSettings.h"
+#include "MpegInfo/TextHelpers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,20 +11,11 @@ namespace {
 
 constexpr int SignificantDigits = 18;
 
-std::size_t CharacterCount(const std::string& text)
-{
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
 std::string PadLeftTo(std::string text, int width)
 {
-    const std::size_t count = CharacterCount(text);
-    if (width > 0 && count < static_cast<std::size_t>(width))
-        text.insert(0, static_cast<std::size_t>(width) - count, ' ');
+    const int count = CharCount(text);
+    if (count < width)
+        text.insert(0, static_cast<std::size_t>(width - count), ' ');
     return text;
 }
 

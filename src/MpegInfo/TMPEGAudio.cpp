@@ -4,12 +4,14 @@
 #include "MpegInfo/FrameHeader.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/ID3v1Block.h"
-#include "MpegInfo/MacroCatalogue.h"
+#include "MpegInfo/TMacroDefinitions.h"
 #include "MpegInfo/NameTables.h"
 #include "MpegInfo/TBufferedReader.h"
 #include "MpegInfo/TFile.h"
+#include "MpegInfo/XingHeader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -50,22 +52,51 @@ int64_t SearchStart(const TFile& file, int64_t length)
     return end + 4 <= length ? end : 0;
 }
 
-// Days from 1970-01-01 to the given civil date (proleptic Gregorian calendar).
-int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day)
+enum class TConfirmation { Confirmed, Rejected, ReadFailed };
+
+// A candidate is confirmed by a valid frame header right behind it, one frame length
+// on; the record then holds that second header. A rejected candidate's search resumes
+// one byte after it.
+TConfirmation ConfirmBySecondFrame(TBufferedReader& reader, int64_t firstFramePos, TMPEGFileInfo& info)
 {
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yoe = static_cast<unsigned>(year - era * 400);
-    const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+    uint8_t next[4];
+    reader.Seek(firstFramePos + info.FrameLength);
+    if (!reader.ReadExactly(next, 4))
+        return TConfirmation::ReadFailed;
+    return DecodeHeader(BigEndianToInt(next), info) ? TConfirmation::Confirmed : TConfirmation::Rejected;
 }
 
-unsigned DaysInMonth(unsigned year, unsigned month)
+// The Xing header of a variable-bit-rate file, when the confirmed frame holds one. False
+// when its bytes cannot be read or it gives no frame count.
+bool ReadXingHeader(TBufferedReader& reader, int64_t firstFramePos, int64_t length, TMPEGFileInfo& info)
 {
-    static constexpr unsigned days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
+    std::array<uint8_t, XingHeaderSize> header;
+    reader.Seek(firstFramePos + XingOffset(info));
+    if (!reader.ReadExactly(header.data(), 4))
+        return false;
+    if (!HasXingMarker(header))
+        return true;
+    info.BitRate = -1;
+    if (!reader.ReadExactly(header.data() + 4, header.size() - 4))
+        return false;
+    return ApplyXingHeader(header, length, info);
+}
+
+// The ID3v1 tag at the end of a file longer than 128 bytes; an untagged file's title is
+// its file name. False when the block cannot be read.
+bool ReadTag(TBufferedReader& reader, int64_t length, TMPEGFileInfo& info)
+{
+    if (length <= static_cast<int64_t>(ID3v1::BlockSize))
+        return true;
+    TTagBlock block;
+    reader.Seek(length - 128);
+    if (!reader.ReadExactly(block.data(), block.size()))
+        return false;
+    if (HasTagMarker(block))
+        ReadTagBlock(block, info);
+    else
+        info.Title = LeftPart(ExtractFileName(info.FileName), InfoCapacity::Title);
+    return true;
 }
 
 std::string IOErrorText(const std::string& operation, const std::string& fileName, int error)
@@ -127,9 +158,9 @@ int32_t TMPEGAudio::ReadData()
     }
 }
 
-// One attempt of ReadData, from the existence test to the closing of the file. The search
-// reads through a buffer but yields exactly what a byte-by-byte search would: the header
-// is tried at every offset, in a window of the last four bytes read.
+// One attempt of ReadData, from the existence test to the closing of the file: find a
+// frame candidate, confirm it by a second frame, read a Xing header and the tag; a
+// rejected candidate resets the record and the search goes on.
 int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedContinueTest)
 {
     if (!FileExists(FInfo.FileName)) {
@@ -169,57 +200,15 @@ int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedC
     TBufferedReader reader(file);
     reader.Seek(SearchStart(file, length));
     const int64_t limit = std::min<int64_t>(length, FSearchLimit != 0 ? int64_t{FSearchLimit} + 1 : NoLimit);
-    const bool pumping = HasMessagePump();
     int32_t result = 0;
     bool failed = false; // a read that could not deliver its bytes
 
     for (;;) {
-        // The first four bytes from the current position form the header word.
-        uint32_t word = 0;
-        for (int i = 0; i < 4 && !failed; ++i) {
-            if (!reader.Ensure()) {
-                failed = true;
-                break;
-            }
-            word = (word << 8) | *reader.Data();
-            reader.Advance(1);
-        }
-        if (failed)
+        if (!FindFrameCandidate(reader, limit)) {
+            failed = true;
             break;
-        bool found = DecodeHeader(word, FInfo);
-        int64_t pos = reader.Position();
-        int64_t nextPump = pumping ? (pos / 300 + 1) * 300 : NoLimit;
-        while (!found && pos < limit) {
-            if (!reader.Ensure()) {
-                failed = true;
-                break;
-            }
-            const uint8_t* bytes = reader.Data();
-            const int64_t end = std::min({limit, pos + static_cast<int64_t>(reader.Available()), nextPump});
-            const auto count = static_cast<std::size_t>(end - pos);
-            std::size_t i = 0;
-            while (i < count) {
-                word = (word << 8) | bytes[i++];
-                // Only a word with the sync bits can decode as valid; skipping the others
-                // saves the call, and the record is brought up to date below.
-                if ((word & 0xFFE00000u) == 0xFFE00000u && DecodeHeader(word, FInfo)) {
-                    found = true;
-                    break;
-                }
-            }
-            reader.Advance(i);
-            pos += static_cast<int64_t>(i);
-            if (pos == nextPump) {
-                PumpMessages();
-                nextPump += 300;
-            }
         }
-        if (failed)
-            break;
-        if (!found)
-            DecodeHeader(word, FInfo); // the record as the last word left it
-
-        const int64_t firstFramePos = pos - 4;
+        const int64_t firstFramePos = reader.Position() - 4;
         FFirstFramePos = Saturate32(firstFramePos);
         const int64_t room = length - firstFramePos - FInfo.FrameLength + (FInfo.ErrorProt ? 2 : 0);
         if (!::IsValid(FInfo) || room <= 0) {
@@ -227,61 +216,20 @@ int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedC
             FFirstFramePos = Saturate32(length + 1);
             result = -1;
         } else {
-            // A second frame right behind the first confirms it.
-            uint8_t next[4];
-            reader.Seek(firstFramePos + FInfo.FrameLength);
-            if (!reader.ReadExactly(next, 4)) {
+            const TConfirmation confirmation = ConfirmBySecondFrame(reader, firstFramePos, FInfo);
+            if (confirmation == TConfirmation::ReadFailed) {
                 failed = true;
                 break;
             }
-            if (!DecodeHeader(BigEndianToInt(next), FInfo)) {
+            if (confirmation == TConfirmation::Rejected) {
                 resetKeepingFileValues();
                 reader.Seek(firstFramePos + 1);
                 result = -1;
             } else {
                 result = 0;
-                // Xing header of a variable-bit-rate file.
-                int64_t xingOffset;
-                if (FInfo.Version == 1)
-                    xingOffset = FInfo.Mode == 3 ? 21 : 36;
-                else
-                    xingOffset = FInfo.Mode == 3 ? 13 : 21;
-                uint8_t marker[4];
-                reader.Seek(firstFramePos + xingOffset);
-                if (!reader.ReadExactly(marker, 4)) {
+                if (!ReadXingHeader(reader, firstFramePos, length, FInfo) || !ReadTag(reader, length, FInfo)) {
                     failed = true;
                     break;
-                }
-                if (std::memcmp(marker, "Xing", 4) == 0) {
-                    FInfo.BitRate = -1;
-                    uint8_t xing[116];
-                    if (!reader.ReadExactly(xing, sizeof xing)) {
-                        failed = true;
-                        break;
-                    }
-                    const uint32_t flags = BigEndianToInt(xing);
-                    const uint32_t frames = (flags & 1u) ? BigEndianToInt(xing + 4) : 0;
-                    const long double seconds = static_cast<long double>(SamplesPerFrame(FInfo.Version, FInfo.Layer))
-                                                / FInfo.SampleRate * frames;
-                    FInfo.Duration = static_cast<uint16_t>(static_cast<int64_t>(std::nearbyint(seconds)));
-                    if (frames == 0) {
-                        failed = true; // no frame count: no duration or frame length to give
-                        break;
-                    }
-                    FInfo.FrameLength = static_cast<uint16_t>(length / frames);
-                }
-                // The ID3v1 tag at the end of the file.
-                if (length > 128) {
-                    TTagBlock block;
-                    reader.Seek(length - 128);
-                    if (!reader.ReadExactly(block.data(), block.size())) {
-                        failed = true;
-                        break;
-                    }
-                    if (HasTagMarker(block))
-                        ReadTagBlock(block, FInfo);
-                    else
-                        FInfo.Title = LeftPart(ExtractFileName(FInfo.FileName), InfoCapacity::Title);
                 }
             }
         }
@@ -294,6 +242,51 @@ int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedC
     if (!file.Close() || failed)
         result = -1;
     return result;
+}
+
+// The search reads through a buffer but yields exactly what a byte-by-byte search would:
+// the header is tried at every offset, in a window of the last four bytes read. It stops
+// behind the first word that decodes as a valid header, or at `limit` with the record as
+// the last word left it; the window's messages are pumped every 300 bytes on the way.
+bool TMPEGAudio::FindFrameCandidate(TBufferedReader& reader, int64_t limit)
+{
+    // The first four bytes from the current position form the header word.
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!reader.Ensure())
+            return false;
+        word = (word << 8) | *reader.Data();
+        reader.Advance(1);
+    }
+    bool found = DecodeHeader(word, FInfo);
+    int64_t pos = reader.Position();
+    int64_t nextPump = HasMessagePump() ? (pos / 300 + 1) * 300 : NoLimit;
+    while (!found && pos < limit) {
+        if (!reader.Ensure())
+            return false;
+        const uint8_t* bytes = reader.Data();
+        const int64_t end = std::min({limit, pos + static_cast<int64_t>(reader.Available()), nextPump});
+        const auto count = static_cast<std::size_t>(end - pos);
+        std::size_t i = 0;
+        while (i < count) {
+            word = (word << 8) | bytes[i++];
+            // Only a word with the sync bits can decode as valid; skipping the others
+            // saves the call, and the record is brought up to date below.
+            if ((word & 0xFFE00000u) == 0xFFE00000u && DecodeHeader(word, FInfo)) {
+                found = true;
+                break;
+            }
+        }
+        reader.Advance(i);
+        pos += static_cast<int64_t>(i);
+        if (pos == nextPump) {
+            PumpMessages();
+            nextPump += 300;
+        }
+    }
+    if (!found)
+        DecodeHeader(word, FInfo); // the record as the last word left it
+    return true;
 }
 
 bool TMPEGAudio::IsValid() const
@@ -346,20 +339,7 @@ std::string TMPEGAudio::ShortFileName() const
 
 TDateTime TMPEGAudio::FileDateTime() const
 {
-    if (FInfo.FileDate == 0)
-        return 0;
-    const auto packed = static_cast<uint32_t>(FInfo.FileDate);
-    const unsigned year = 1980 + (packed >> 25);
-    const unsigned month = (packed >> 21) & 15u;
-    const unsigned day = (packed >> 16) & 31u;
-    const unsigned hour = (packed >> 11) & 31u;
-    const unsigned minute = (packed >> 5) & 63u;
-    const unsigned second = (packed & 31u) * 2;
-    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23
-        || minute > 59 || second > 59)
-        return 0;
-    const int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
-    return static_cast<double>(days) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    return UnpackDosDateTime(FInfo.FileDate);
 }
 
 int32_t TMPEGAudio::WriteTag()

@@ -31,6 +31,7 @@ uint32_t BigEndianToInt(const uint8_t bytes[4]);
 // Result codes of ReadData, WriteTag and RemoveTag: 0 success; -1 a missing file, no
 // MPEG audio found or a failed read; otherwise the errno of a failed open. ReadData hands
 // every non-zero result to OnOpenError, whose answer replaces it (4 retries the read).
+class TBufferedReader;
 class TFile;
 
 class TMPEGAudio {
@@ -108,6 +109,9 @@ private:
     using TFailure = std::function<void(const std::string& operation)>;
     int32_t ChangeFileEnd(const std::function<void(TFile&, int64_t, const TFailure&)>& change);
     int32_t ReadAttempt(const std::string& requestedName, bool& reachedContinueTest);
+    // Moves the reader behind the next header word that decodes as valid, or to `limit`;
+    // false when a read fails.
+    bool FindFrameCandidate(TBufferedReader& reader, int64_t limit);
     void RefreshText();
 
     TMPEGFileInfo FInfo;

@@ -25,7 +25,7 @@ public:
     TMacroData() = default;
     TMacroData(std::nullptr_t) {}
     template <class T>
-    TMacroData(const T* Object) : FObject(Object), FType(&typeid(T))
+    TMacroData(const T* object) : FObject(object), FType(&typeid(T))
     {
     }
 
@@ -47,9 +47,9 @@ private:
 // The list context of an expansion: a value the engine only passes on; 0 means none.
 using TListContext = std::intptr_t;
 
-using TMacroDataProc = std::function<std::string(const TMacroData& Data)>;
+using TMacroDataProc = std::function<std::string(const TMacroData& data)>;
 using TMacroSystemProc = std::function<std::string()>;
-using TMacroListProc = std::function<std::string(TListContext ListContext)>;
+using TMacroListProc = std::function<std::string(TListContext listContext)>;
 // The value procedure of a macro: empty (monostate) or one of the three forms. A form
 // that does not match the macro's kind counts as no procedure.
 using TMacroValueProc = std::variant<std::monostate, TMacroDataProc, TMacroSystemProc, TMacroListProc>;

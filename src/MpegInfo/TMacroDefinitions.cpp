@@ -12,15 +12,15 @@ namespace {
 // never meets them unbuilt.
 const TCharSet& OptionSeparator()
 {
-    static const TCharSet Set(",");
-    return Set;
+    static const TCharSet set(",");
+    return set;
 }
 
 // Characters after which the "C" case option upper-cases a letter.
 const TCharSet& WordBreaks()
 {
-    static const TCharSet Set(" !(),./:;<>?");
-    return Set;
+    static const TCharSet set(" !(),./:;<>?");
+    return set;
 }
 
 const char* const MissingEndText = "<<<ERROR!!! No end of item definition!>>>";
@@ -34,51 +34,51 @@ struct TItemValue {
 };
 
 // The items the engine knows without a catalogue entry. Name is upper-cased.
-bool BuiltInItem(const std::string& Name, TItemValue& Item)
+bool BuiltInItem(const std::string& name, TItemValue& item)
 {
-    if (IsNumericText(Name)) {
-        int Number = 0;
-        int Code = TryParseInt(Name, Number) ? (Number & 0xFF) : 1;
-        if (Code == 0)
-            Code = 1;
+    if (IsNumericText(name)) {
+        int number = 0;
+        int code = TryParseInt(name, number) ? (number & 0xFF) : 1;
+        if (code == 0)
+            code = 1;
         // The code names a Windows-1252 character: 65 gives A, 229 gives å, 128 gives €.
-        Item.Value = Windows1252ToUtf8(std::string(1, static_cast<char>(Code)));
-        Item.DefaultWidth = 1;
-    } else if (Name == "NEWLINE" || Name == "NL") {
-        Item.Value = "\r\n";
-        Item.DefaultWidth = 2;
-    } else if (Name == "SOFTNEWLINE" || Name == "#") {
-        Item.Value.clear();
-        Item.DefaultWidth = 0;
-    } else if (Name == "TAB" || Name == "TB") {
-        Item.Value = "\t";
-        Item.DefaultWidth = 1;
+        item.Value = Windows1252ToUtf8(std::string(1, static_cast<char>(code)));
+        item.DefaultWidth = 1;
+    } else if (name == "NEWLINE" || name == "NL") {
+        item.Value = "\r\n";
+        item.DefaultWidth = 2;
+    } else if (name == "SOFTNEWLINE" || name == "#") {
+        item.Value.clear();
+        item.DefaultWidth = 0;
+    } else if (name == "TAB" || name == "TB") {
+        item.Value = "\t";
+        item.DefaultWidth = 1;
     } else {
         return false;
     }
     return true;
 }
 
-bool NeedsValueProc(TMacroKind Kind)
+bool NeedsValueProc(TMacroKind kind)
 {
-    return Kind != TMacroKind::mkNoExec && Kind != TMacroKind::mkTemplate;
+    return kind != TMacroKind::mkNoExec && kind != TMacroKind::mkTemplate;
 }
 
 // True when the macro has a procedure of the form its kind calls.
-bool HasMatchingProc(const TMacro& Macro)
+bool HasMatchingProc(const TMacro& macro)
 {
-    switch (Macro.Kind) {
+    switch (macro.Kind) {
     case TMacroKind::mkData: {
-        const auto* Proc = std::get_if<TMacroDataProc>(&Macro.ValueProc);
-        return Proc != nullptr && *Proc;
+        const auto* proc = std::get_if<TMacroDataProc>(&macro.ValueProc);
+        return proc != nullptr && *proc;
     }
     case TMacroKind::mkSystem: {
-        const auto* Proc = std::get_if<TMacroSystemProc>(&Macro.ValueProc);
-        return Proc != nullptr && *Proc;
+        const auto* proc = std::get_if<TMacroSystemProc>(&macro.ValueProc);
+        return proc != nullptr && *proc;
     }
     case TMacroKind::mkList: {
-        const auto* Proc = std::get_if<TMacroListProc>(&Macro.ValueProc);
-        return Proc != nullptr && *Proc;
+        const auto* proc = std::get_if<TMacroListProc>(&macro.ValueProc);
+        return proc != nullptr && *proc;
     }
     case TMacroKind::mkNoExec:
     case TMacroKind::mkTemplate:
@@ -87,182 +87,182 @@ bool HasMatchingProc(const TMacro& Macro)
     return false;
 }
 
-std::string Word(std::string_view Inner, int N)
+std::string Word(std::string_view inner, int n)
 {
-    return Strip(ExtractWord(Inner, N, OptionSeparator()));
+    return Strip(ExtractWord(inner, n, OptionSeparator()));
 }
 
-char FirstUpper(const std::string& S)
+char FirstUpper(const std::string& s)
 {
-    return S.empty() ? '\0' : UpperCaseAscii(S.substr(0, 1))[0];
+    return s.empty() ? '\0' : UpperCaseAscii(s.substr(0, 1))[0];
 }
 
-std::string ApplyCase(const std::string& Value, char Case)
+std::string ApplyCase(const std::string& value, char caseLetter)
 {
-    switch (Case) {
+    switch (caseLetter) {
     case 'C':
-        return CapitalizeWords(Value, WordBreaks());
+        return CapitalizeWords(value, WordBreaks());
     case 'F':
-        return UpperFirst(Value);
+        return UpperFirst(value);
     case 'L':
-        return LowerCaseAscii(Value);
+        return LowerCaseAscii(value);
     case 'U':
-        return UpperCaseAscii(Value);
+        return UpperCaseAscii(value);
     default:
-        return Value;
+        return value;
     }
 }
 
 } // namespace
 
-int TMacroDefinitions::AddMacro(std::string ShortName, std::string Name, int DefaultWidth,
-                                char DefaultAlign, char DefaultCase, std::string Description,
-                                std::string Group, TMacroKind Kind, TMacroValueProc ValueProc,
-                                std::string Template)
+int TMacroDefinitions::AddMacro(std::string shortName, std::string name, int defaultWidth,
+                                char defaultAlign, char defaultCase, std::string description,
+                                std::string group, TMacroKind kind, TMacroValueProc valueProc,
+                                std::string templateText)
 {
-    FUpperShortNames.push_back(UpperCaseAscii(ShortName));
-    FUpperNames.push_back(UpperCaseAscii(Name));
-    FMacros.push_back(TMacro{std::move(ShortName), std::move(Name), DefaultWidth, DefaultAlign,
-                             DefaultCase, std::move(Description), std::move(Group), Kind,
-                             std::move(ValueProc), std::move(Template)});
+    FUpperShortNames.push_back(UpperCaseAscii(shortName));
+    FUpperNames.push_back(UpperCaseAscii(name));
+    FMacros.push_back(TMacro{std::move(shortName), std::move(name), defaultWidth, defaultAlign,
+                             defaultCase, std::move(description), std::move(group), kind,
+                             std::move(valueProc), std::move(templateText)});
     return Count() - 1;
 }
 
-const TMacro& TMacroDefinitions::Macros(int Index) const
+const TMacro& TMacroDefinitions::Macros(int index) const
 {
-    if (Index < 0 || Index >= Count())
-        throw std::out_of_range("Macro index " + std::to_string(Index) + " is out of range");
-    return FMacros[static_cast<std::size_t>(Index)];
+    if (index < 0 || index >= Count())
+        throw std::out_of_range("Macro index " + std::to_string(index) + " is out of range");
+    return FMacros[static_cast<std::size_t>(index)];
 }
 
-int TMacroDefinitions::FindMacro(std::string_view Name) const
+int TMacroDefinitions::FindMacro(std::string_view name) const
 {
-    const std::string Upper = UpperCaseAscii(Name);
-    for (int I = Count() - 1; I >= 0; --I) {
-        const auto K = static_cast<std::size_t>(I);
-        if (FUpperNames[K] == Upper || FUpperShortNames[K] == Upper)
-            return I;
+    const std::string upper = UpperCaseAscii(name);
+    for (int i = Count() - 1; i >= 0; --i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (FUpperNames[k] == upper || FUpperShortNames[k] == upper)
+            return i;
     }
     return -1;
 }
 
-std::string TMacroDefinitions::ExpandTemplate(std::string_view Template, const TMacroData& Data,
-                                              TListContext ListContext) const
+std::string TMacroDefinitions::ExpandTemplate(std::string_view templateText, const TMacroData& data,
+                                              TListContext listContext) const
 {
-    TActiveTemplates Active;
-    return Expand(Template, Data, ListContext, Active);
+    TActiveTemplates active;
+    return Expand(templateText, data, listContext, active);
 }
 
-std::string TMacroDefinitions::ExpandItem(std::string_view ItemText, const TMacroData& Data,
-                                          TListContext ListContext) const
+std::string TMacroDefinitions::ExpandItem(std::string_view itemText, const TMacroData& data,
+                                          TListContext listContext) const
 {
-    TActiveTemplates Active;
-    return Item(ItemText, Data, ListContext, Active);
+    TActiveTemplates active;
+    return Item(itemText, data, listContext, active);
 }
 
-std::string TMacroDefinitions::Expand(std::string_view Template, const TMacroData& Data,
-                                      TListContext ListContext, TActiveTemplates& Active) const
+std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacroData& data,
+                                      TListContext listContext, TActiveTemplates& active) const
 {
-    std::string Output;
-    std::size_t P = 0;
-    while (P < Template.size()) {
-        const std::size_t Open = Template.find(FDelimiter, P);
-        Output.append(Template.substr(P, Open == std::string_view::npos ? std::string_view::npos : Open - P));
-        if (Open == std::string_view::npos)
+    std::string output;
+    std::size_t p = 0;
+    while (p < templateText.size()) {
+        const std::size_t open = templateText.find(FDelimiter, p);
+        output.append(templateText.substr(p, open == std::string_view::npos ? std::string_view::npos : open - p));
+        if (open == std::string_view::npos)
             break;
-        const std::size_t Close = Template.find(FDelimiter, Open + 1);
-        if (Close == std::string_view::npos) {
-            Output += MissingEndText;
+        const std::size_t close = templateText.find(FDelimiter, open + 1);
+        if (close == std::string_view::npos) {
+            output += MissingEndText;
             break;
         }
-        Output += Item(Template.substr(Open, Close - Open + 1), Data, ListContext, Active);
-        P = Close + 1;
+        output += Item(templateText.substr(open, close - open + 1), data, listContext, active);
+        p = close + 1;
     }
-    return Output;
+    return output;
 }
 
-std::string TMacroDefinitions::Item(std::string_view ItemText, const TMacroData& Data,
-                                    TListContext ListContext, TActiveTemplates& Active) const
+std::string TMacroDefinitions::Item(std::string_view itemText, const TMacroData& data,
+                                    TListContext listContext, TActiveTemplates& active) const
 {
-    const std::string_view Inner =
-        ItemText.size() >= 2 ? ItemText.substr(1, ItemText.size() - 2) : std::string_view();
-    const std::string Name = UpperCaseAscii(Word(Inner, 1));
-    if (Name.empty())
+    const std::string_view inner =
+        itemText.size() >= 2 ? itemText.substr(1, itemText.size() - 2) : std::string_view();
+    const std::string name = UpperCaseAscii(Word(inner, 1));
+    if (name.empty())
         return std::string(1, FDelimiter);
 
-    TItemValue V;
-    bool ReadOptions = true;
-    if (!BuiltInItem(Name, V)) {
-        const int Index = FindMacro(Name);
-        const TMacro* Macro = Index < 0 ? nullptr : &FMacros[static_cast<std::size_t>(Index)];
-        if (Macro == nullptr || (Macro->Kind == TMacroKind::mkData && Data.IsNil())
-            || (Macro->Kind == TMacroKind::mkList && ListContext == 0)) {
+    TItemValue v;
+    bool readOptions = true;
+    if (!BuiltInItem(name, v)) {
+        const int index = FindMacro(name);
+        const TMacro* macro = index < 0 ? nullptr : &FMacros[static_cast<std::size_t>(index)];
+        if (macro == nullptr || (macro->Kind == TMacroKind::mkData && data.IsNil())
+            || (macro->Kind == TMacroKind::mkList && listContext == 0)) {
             // Unregistered: the item comes out exactly as written.
-            V.Value = std::string(1, FDelimiter) + std::string(Inner) + FDelimiter;
-            V.DefaultAlign = 'T';
-            V.DefaultWidth = -1;
-            ReadOptions = false;
-        } else if (NeedsValueProc(Macro->Kind) && !HasMatchingProc(*Macro)) {
-            V.Value = Name + " association error!!! ";
-            V.DefaultWidth = CharCount(V.Value);
+            v.Value = std::string(1, FDelimiter) + std::string(inner) + FDelimiter;
+            v.DefaultAlign = 'T';
+            v.DefaultWidth = -1;
+            readOptions = false;
+        } else if (NeedsValueProc(macro->Kind) && !HasMatchingProc(*macro)) {
+            v.Value = name + " association error!!! ";
+            v.DefaultWidth = CharCount(v.Value);
         } else {
-            V.DefaultWidth = Macro->DefaultWidth;
-            V.DefaultAlign = Macro->DefaultAlign;
-            V.DefaultCase = Macro->DefaultCase;
-            switch (Macro->Kind) {
+            v.DefaultWidth = macro->DefaultWidth;
+            v.DefaultAlign = macro->DefaultAlign;
+            v.DefaultCase = macro->DefaultCase;
+            switch (macro->Kind) {
             case TMacroKind::mkData:
-                V.Value = Strip(std::get<TMacroDataProc>(Macro->ValueProc)(Data));
+                v.Value = Strip(std::get<TMacroDataProc>(macro->ValueProc)(data));
                 break;
             case TMacroKind::mkSystem:
-                V.Value = Strip(std::get<TMacroSystemProc>(Macro->ValueProc)());
+                v.Value = Strip(std::get<TMacroSystemProc>(macro->ValueProc)());
                 break;
             case TMacroKind::mkList:
-                V.Value = Strip(std::get<TMacroListProc>(Macro->ValueProc)(ListContext));
+                v.Value = Strip(std::get<TMacroListProc>(macro->ValueProc)(listContext));
                 break;
             case TMacroKind::mkNoExec:
-                V.Value = Name + "is NoExec Item!";
-                V.DefaultWidth = CharCount(V.Value);
+                v.Value = name + "is NoExec Item!";
+                v.DefaultWidth = CharCount(v.Value);
                 break;
             case TMacroKind::mkTemplate: {
-                if (std::find(Active.begin(), Active.end(), Macro) != Active.end())
-                    throw std::runtime_error("The template of macro " + Name + " refers to itself");
-                Active.push_back(Macro);
-                V.Value = Expand(Macro->Template, Data, ListContext, Active);
-                Active.pop_back();
+                if (std::find(active.begin(), active.end(), macro) != active.end())
+                    throw std::runtime_error("The template of macro " + name + " refers to itself");
+                active.push_back(macro);
+                v.Value = Expand(macro->Template, data, listContext, active);
+                active.pop_back();
                 break;
             }
             }
         }
     }
 
-    const std::string_view Options = ReadOptions ? Inner : std::string_view();
-    int Width = -1;
-    if (!TryParseInt(Word(Options, 3), Width))
-        Width = -1;
-    char Align = FirstUpper(Word(Options, 2));
-    if (Align != 'C' && Align != 'L' && Align != 'R' && Align != 'T') {
-        Align = V.DefaultAlign;
-        Width = 0;
+    const std::string_view options = readOptions ? inner : std::string_view();
+    int width = -1;
+    if (!TryParseInt(Word(options, 3), width))
+        width = -1;
+    char align = FirstUpper(Word(options, 2));
+    if (align != 'C' && align != 'L' && align != 'R' && align != 'T') {
+        align = v.DefaultAlign;
+        width = 0;
     }
-    const std::string FillWord = Word(Options, 4);
-    const std::string Fill = FillWord.empty() ? std::string(" ") : LeftPart(FillWord, 1);
-    char Case = FirstUpper(Word(Options, 5));
-    if (Case != 'C' && Case != 'F' && Case != 'L' && Case != 'N' && Case != 'U')
-        Case = V.DefaultCase;
+    const std::string fillWord = Word(options, 4);
+    const std::string fill = fillWord.empty() ? std::string(" ") : LeftPart(fillWord, 1);
+    char caseLetter = FirstUpper(Word(options, 5));
+    if (caseLetter != 'C' && caseLetter != 'F' && caseLetter != 'L' && caseLetter != 'N' && caseLetter != 'U')
+        caseLetter = v.DefaultCase;
 
-    std::string Value = ApplyCase(V.Value, Case);
-    if (Width < 0)
-        return Value;
-    if (Width == 0)
-        Width = V.DefaultWidth;
-    switch (Align) {
+    std::string value = ApplyCase(v.Value, caseLetter);
+    if (width < 0)
+        return value;
+    if (width == 0)
+        width = v.DefaultWidth;
+    switch (align) {
     case 'L':
-        return PadRight(Value, Width, Fill);
+        return PadRight(value, width, fill);
     case 'R':
-        return PadLeft(Value, Width, Fill);
+        return PadLeft(value, width, fill);
     case 'C':
-        return PadCenter(Value, Width, Fill);
+        return PadCenter(value, width, fill);
     default:
-        return Value;
+        return value;
     }
 }

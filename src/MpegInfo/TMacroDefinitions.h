@@ -19,37 +19,56 @@ public:
 
     // Appends a macro and returns its 0-based index. Nothing is validated: duplicate or
     // empty names and an empty value procedure are accepted.
-    int AddMacro(std::string ShortName, std::string Name, int DefaultWidth, char DefaultAlign,
-                 char DefaultCase, std::string Description, std::string Group, TMacroKind Kind,
-                 TMacroValueProc ValueProc, std::string Template);
+    int AddMacro(std::string shortName, std::string name, int defaultWidth, char defaultAlign,
+                 char defaultCase, std::string description, std::string group, TMacroKind kind,
+                 TMacroValueProc valueProc, std::string templateText);
 
     int Count() const { return static_cast<int>(FMacros.size()); }
     // The macro at a 0-based index; std::out_of_range outside 0 .. Count() - 1.
-    const TMacro& Macros(int Index) const;
-    // Index of the last macro whose name or short name equals Name, ignoring ASCII case;
+    const TMacro& Macros(int index) const;
+    // Index of the last macro whose name or short name equals name, ignoring ASCII case;
     // -1 when none does.
-    int FindMacro(std::string_view Name) const;
+    int FindMacro(std::string_view name) const;
     char Delimiter() const { return FDelimiter; }
 
-    // Expands every item of Template. An error raised by a value procedure is not caught:
+    // Expands every item of templateText. An error raised by a value procedure is not caught:
     // it leaves this call and the partial output is dropped. A macro template that refers
     // to itself, directly or through others, raises std::runtime_error naming the macro.
-    std::string ExpandTemplate(std::string_view Template, const TMacroData& Data,
-                               TListContext ListContext) const;
+    std::string ExpandTemplate(std::string_view templateText, const TMacroData& data,
+                               TListContext listContext) const;
     // Expands one item given with both its delimiters, e.g. "%A,R,30%".
-    std::string ExpandItem(std::string_view ItemText, const TMacroData& Data,
-                           TListContext ListContext) const;
+    std::string ExpandItem(std::string_view itemText, const TMacroData& data,
+                           TListContext listContext) const;
 
 private:
     using TActiveTemplates = std::vector<const TMacro*>;
 
-    std::string Expand(std::string_view Template, const TMacroData& Data, TListContext ListContext,
-                       TActiveTemplates& Active) const;
-    std::string Item(std::string_view ItemText, const TMacroData& Data, TListContext ListContext,
-                     TActiveTemplates& Active) const;
+    std::string Expand(std::string_view templateText, const TMacroData& data, TListContext listContext,
+                       TActiveTemplates& active) const;
+    std::string Item(std::string_view itemText, const TMacroData& data, TListContext listContext,
+                     TActiveTemplates& active) const;
 
     std::vector<TMacro> FMacros;
     std::vector<std::string> FUpperNames;      // upper-cased Name, by index
     std::vector<std::string> FUpperShortNames; // upper-cased ShortName, by index
     char FDelimiter = '%';
+};
+
+// The process-wide catalogue, filled with the program's macros (MacroCatalogue.cpp). It is
+// built on the first call, which the program makes at start before any window or other
+// thread exists, and is only read afterwards; it lives until the process ends.
+const TMacroDefinitions& MacroDefinitions();
+
+// While an override lives, MacroDefinitions() gives its catalogue instead, so that a test
+// can render objects through a catalogue of its own. Overrides nest; they are meant for
+// single-threaded tests and must end in the reverse order of their start.
+class TMacroCatalogueOverride {
+public:
+    explicit TMacroCatalogueOverride(const TMacroDefinitions& catalogue);
+    ~TMacroCatalogueOverride();
+    TMacroCatalogueOverride(const TMacroCatalogueOverride&) = delete;
+    TMacroCatalogueOverride& operator=(const TMacroCatalogueOverride&) = delete;
+
+private:
+    const TMacroDefinitions* FPrevious;
 };

@@ -4,31 +4,31 @@
 
 namespace {
 
-bool IsContinuation(unsigned char B)
+bool IsContinuation(unsigned char b)
 {
-    return (B & 0xC0) == 0x80;
+    return (b & 0xC0) == 0x80;
 }
 
 // Byte offset of the character at 0-based character index Chars, or S.size() when S
 // holds fewer characters.
-std::size_t ByteOffsetOfChar(std::string_view S, long long Chars)
+std::size_t ByteOffsetOfChar(std::string_view s, long long chars)
 {
-    std::size_t I = 0;
-    while (Chars > 0 && I < S.size()) {
-        I += CharByteLength(S, I);
-        --Chars;
+    std::size_t i = 0;
+    while (chars > 0 && i < s.size()) {
+        i += CharByteLength(s, i);
+        --chars;
     }
-    return I;
+    return i;
 }
 
-bool IsAsciiLower(char C)
+bool IsAsciiLower(char c)
 {
-    return C >= 'a' && C <= 'z';
+    return c >= 'a' && c <= 'z';
 }
 
-char UpperAscii(char C)
+char UpperAscii(char c)
 {
-    return IsAsciiLower(C) ? static_cast<char>(C - 32) : C;
+    return IsAsciiLower(c) ? static_cast<char>(c - 32) : c;
 }
 
 // Shared by the three fill functions: the (possibly cut) text, its length in characters.
@@ -37,287 +37,297 @@ struct TFit {
     int Length;
 };
 
-TFit FitToWidth(std::string_view S, int Width)
+TFit FitToWidth(std::string_view s, int width)
 {
-    const std::size_t End = ByteOffsetOfChar(S, Width);
-    const std::string_view Cut = S.substr(0, End);
-    return {Cut, CharCount(Cut)};
+    const std::size_t end = ByteOffsetOfChar(s, width);
+    const std::string_view cut = s.substr(0, end);
+    return {cut, CharCount(cut)};
 }
 
 } // namespace
 
-TCharSet::TCharSet(std::string_view Members)
+TCharSet::TCharSet(std::string_view members)
 {
-    for (const char C : Members) {
-        const auto B = static_cast<unsigned char>(C);
-        if (B < 128)
-            FBits.set(B);
+    for (const char c : members) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 128)
+            FBits.set(b);
     }
 }
 
-std::size_t CharByteLength(std::string_view S, std::size_t Index)
+TUtf8Char ReadUtf8Char(std::string_view text, std::size_t index)
 {
-    const auto Lead = static_cast<unsigned char>(S[Index]);
-    if (Lead < 0x80)
-        return 1;
+    const auto lead = static_cast<unsigned char>(text[index]);
+    if (lead < 0x80)
+        return {lead, 1, true};
+    const TUtf8Char malformed{lead, 1, false};
     // Well-formed sequences only (no overlong forms, no surrogates, nothing above U+10FFFF).
-    std::size_t Need = 0;
-    unsigned char Low = 0x80, High = 0xBF; // range of the first continuation byte
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-        Need = 1;
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-        Need = 2;
-        if (Lead == 0xE0)
-            Low = 0xA0;
-        if (Lead == 0xED)
-            High = 0x9F;
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-        Need = 3;
-        if (Lead == 0xF0)
-            Low = 0x90;
-        if (Lead == 0xF4)
-            High = 0x8F;
+    std::size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF; // range of the first continuation byte
+    char32_t codePoint = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        codePoint = lead & 0x0Fu;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        codePoint = lead & 0x07u;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
     } else {
-        return 1;
+        return malformed;
     }
-    if (Index + Need >= S.size())
-        return 1;
-    const auto First = static_cast<unsigned char>(S[Index + 1]);
-    if (First < Low || First > High)
-        return 1;
-    for (std::size_t K = 2; K <= Need; ++K)
-        if (!IsContinuation(static_cast<unsigned char>(S[Index + K])))
-            return 1;
-    return Need + 1;
+    if (index + need >= text.size())
+        return malformed;
+    for (std::size_t k = 1; k <= need; ++k) {
+        const auto next = static_cast<unsigned char>(text[index + k]);
+        if (k == 1 ? next < low || next > high : !IsContinuation(next))
+            return malformed;
+        codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    return {codePoint, need + 1, true};
 }
 
-int CharCount(std::string_view S)
+std::size_t CharByteLength(std::string_view s, std::size_t index)
 {
-    int Count = 0;
-    for (std::size_t I = 0; I < S.size(); I += CharByteLength(S, I))
-        ++Count;
-    return Count;
+    return ReadUtf8Char(s, index).Length;
 }
 
-TDateTime SecondsToTime(int Seconds)
+int CharCount(std::string_view s)
 {
-    const int Hours = Seconds / 3600;
-    const int Minutes = (Seconds - Hours * 3600) / 60;
-    const int Secs = Seconds - Hours * 3600 - Minutes * 60;
-    if (Hours < 0 || Hours >= 24 || Minutes < 0 || Minutes >= 60 || Secs < 0 || Secs >= 60)
+    int count = 0;
+    for (std::size_t i = 0; i < s.size(); i += CharByteLength(s, i))
+        ++count;
+    return count;
+}
+
+TDateTime SecondsToTime(int seconds)
+{
+    const int hours = seconds / 3600;
+    const int minutes = (seconds - hours * 3600) / 60;
+    const int secs = seconds - hours * 3600 - minutes * 60;
+    if (hours < 0 || hours >= 24 || minutes < 0 || minutes >= 60 || secs < 0 || secs >= 60)
         throw EConvertError("Invalid argument to time encode");
-    return (Hours * 3600000.0 + Minutes * 60000.0 + Secs * 1000.0) / 86400000.0;
+    return (hours * 3600000.0 + minutes * 60000.0 + secs * 1000.0) / 86400000.0;
 }
 
-int PosFrom(std::string_view S, std::string_view Sub, int From)
+int PosFrom(std::string_view s, std::string_view sub, int from)
 {
-    if (Sub.empty() || From < 1)
+    if (sub.empty() || from < 1)
         return 0;
-    const std::size_t Start = ByteOffsetOfChar(S, From - 1);
-    if (Start >= S.size())
+    const std::size_t start = ByteOffsetOfChar(s, from - 1);
+    if (start >= s.size())
         return 0;
-    const std::size_t Found = S.find(Sub, Start);
-    if (Found == std::string_view::npos)
+    const std::size_t found = s.find(sub, start);
+    if (found == std::string_view::npos)
         return 0;
-    return From + CharCount(S.substr(Start, Found - Start));
+    return from + CharCount(s.substr(start, found - start));
 }
 
-std::string IfThenText(bool Condition, std::string_view WhenTrue, std::string_view WhenFalse)
+std::string IfThenText(bool condition, std::string_view whenTrue, std::string_view whenFalse)
 {
-    return std::string(Condition ? WhenTrue : WhenFalse);
+    return std::string(condition ? whenTrue : whenFalse);
 }
 
-std::string StripRight(std::string_view S)
+std::string StripRight(std::string_view s)
 {
-    const std::size_t Nul = S.find('\0');
-    if (Nul != std::string_view::npos)
-        S = S.substr(0, Nul);
-    const std::size_t Last = S.find_last_not_of(' ');
-    return std::string(Last == std::string_view::npos ? std::string_view() : S.substr(0, Last + 1));
+    const std::size_t nul = s.find('\0');
+    if (nul != std::string_view::npos)
+        s = s.substr(0, nul);
+    const std::size_t last = s.find_last_not_of(' ');
+    return std::string(last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1));
 }
 
-std::string StripLeft(std::string_view S)
+std::string StripLeft(std::string_view s)
 {
-    const std::size_t First = S.find_first_not_of(' ');
-    return std::string(First == std::string_view::npos ? std::string_view() : S.substr(First));
+    const std::size_t first = s.find_first_not_of(' ');
+    return std::string(first == std::string_view::npos ? std::string_view() : s.substr(first));
 }
 
-std::string Strip(std::string_view S)
+std::string Strip(std::string_view s)
 {
-    return StripLeft(StripRight(S));
+    return StripLeft(StripRight(s));
 }
 
-std::string_view TrimControls(std::string_view S)
+std::string_view TrimControls(std::string_view s)
 {
-    const auto isControl = [](char Ch) { return static_cast<unsigned char>(Ch) <= 32; };
-    while (!S.empty() && isControl(S.front()))
-        S.remove_prefix(1);
-    while (!S.empty() && isControl(S.back()))
-        S.remove_suffix(1);
-    return S;
+    const auto isControl = [](char ch) { return static_cast<unsigned char>(ch) <= 32; };
+    while (!s.empty() && isControl(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isControl(s.back()))
+        s.remove_suffix(1);
+    return s;
 }
 
-int WordCount(std::string_view S, const TCharSet& Delims)
+int WordCount(std::string_view s, const TCharSet& delims)
 {
-    if (S.empty())
+    if (s.empty())
         return 0;
-    if (S.size() == 1 && Delims.Contains(S[0]))
+    if (s.size() == 1 && delims.Contains(s[0]))
         return 0;
-    int Count = 1;
-    for (std::size_t I = 0; I + 1 < S.size(); ++I)
-        if (Delims.Contains(S[I]))
-            ++Count;
-    return Count;
+    int count = 1;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (delims.Contains(s[i]))
+            ++count;
+    return count;
 }
 
-std::string ExtractWord(std::string_view S, int N, const TCharSet& Delims)
+std::string ExtractWord(std::string_view s, int n, const TCharSet& delims)
 {
-    if (N < 1 || N > WordCount(S, Delims))
+    if (n < 1 || n > WordCount(s, delims))
         return {};
-    std::size_t Start = 0;
-    int Seen = 0;
-    for (std::size_t I = 0; I < S.size(); ++I) {
-        if (!Delims.Contains(S[I]))
+    std::size_t start = 0;
+    int seen = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!delims.Contains(s[i]))
             continue;
-        ++Seen;
-        if (Seen == N)
-            return std::string(S.substr(Start, I - Start));
-        Start = I + 1;
+        ++seen;
+        if (seen == n)
+            return std::string(s.substr(start, i - start));
+        start = i + 1;
     }
-    return std::string(S.substr(Start));
+    return std::string(s.substr(start));
 }
 
-std::string RepeatChar(std::string_view Ch, int Count)
+std::string RepeatChar(std::string_view ch, int count)
 {
-    if (Count <= 0 || Ch.empty())
+    if (count <= 0 || ch.empty())
         return {};
-    const std::string_view One = Ch.substr(0, CharByteLength(Ch, 0));
-    std::string Result;
-    Result.reserve(One.size() * static_cast<std::size_t>(Count));
-    for (int I = 0; I < Count; ++I)
-        Result += One;
-    return Result;
+    const std::string_view one = ch.substr(0, CharByteLength(ch, 0));
+    std::string result;
+    result.reserve(one.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        result += one;
+    return result;
 }
 
-bool IsNumericText(std::string_view S)
+bool IsNumericText(std::string_view s)
 {
-    if (S.empty())
+    if (s.empty())
         return false;
-    return std::all_of(S.begin(), S.end(), [](char C) { return C == '.' || (C >= '0' && C <= '9'); });
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
 }
 
-std::string LeftPart(std::string_view S, int Count)
+std::string LeftPart(std::string_view s, int count)
 {
-    return std::string(FirstChars(S, Count));
+    return std::string(FirstChars(s, count));
 }
 
-std::string_view FirstChars(std::string_view S, int Count)
+std::string_view FirstChars(std::string_view s, int count)
 {
-    if (Count <= 0)
+    if (count <= 0)
         return {};
-    return S.substr(0, ByteOffsetOfChar(S, Count));
+    return s.substr(0, ByteOffsetOfChar(s, count));
 }
 
-std::string_view LastChars(std::string_view S, int Count)
+std::string_view LastChars(std::string_view s, int count)
 {
-    const int Length = CharCount(S);
-    if (Count >= Length)
-        return S;
-    return S.substr(ByteOffsetOfChar(S, Length - std::max(Count, 0)));
+    const int length = CharCount(s);
+    if (count >= length)
+        return s;
+    return s.substr(ByteOffsetOfChar(s, length - std::max(count, 0)));
 }
 
-std::string PadRight(std::string_view S, int Width, std::string_view Fill)
+std::string PadRight(std::string_view s, int width, std::string_view fill)
 {
-    if (Width <= 0)
+    if (width <= 0)
         return {};
-    const TFit Fit = FitToWidth(S, Width);
-    return std::string(Fit.Text) + RepeatChar(Fill, Width - Fit.Length);
+    const TFit fit = FitToWidth(s, width);
+    return std::string(fit.Text) + RepeatChar(fill, width - fit.Length);
 }
 
-std::string PadLeft(std::string_view S, int Width, std::string_view Fill)
+std::string PadLeft(std::string_view s, int width, std::string_view fill)
 {
-    if (Width <= 0)
+    if (width <= 0)
         return {};
-    const TFit Fit = FitToWidth(S, Width);
-    return RepeatChar(Fill, Width - Fit.Length) + std::string(Fit.Text);
+    const TFit fit = FitToWidth(s, width);
+    return RepeatChar(fill, width - fit.Length) + std::string(fit.Text);
 }
 
-std::string PadCenter(std::string_view S, int Width, std::string_view Fill)
+std::string PadCenter(std::string_view s, int width, std::string_view fill)
 {
-    if (Width <= 0)
+    if (width <= 0)
         return {};
-    const TFit Fit = FitToWidth(S, Width);
-    const int Free = Width - Fit.Length;
-    return RepeatChar(Fill, Free / 2) + std::string(Fit.Text) + RepeatChar(Fill, Free - Free / 2);
+    const TFit fit = FitToWidth(s, width);
+    const int free = width - fit.Length;
+    return RepeatChar(fill, free / 2) + std::string(fit.Text) + RepeatChar(fill, free - free / 2);
 }
 
-std::string CapitalizeWords(std::string_view S, const TCharSet& Delims)
+std::string CapitalizeWords(std::string_view s, const TCharSet& delims)
 {
-    std::string Result(S);
-    for (std::size_t I = 0; I < Result.size(); ++I)
-        if (I == 0 || Delims.Contains(Result[I - 1]))
-            Result[I] = UpperAscii(Result[I]);
-    return Result;
+    std::string result(s);
+    for (std::size_t i = 0; i < result.size(); ++i)
+        if (i == 0 || delims.Contains(result[i - 1]))
+            result[i] = UpperAscii(result[i]);
+    return result;
 }
 
-std::string UpperFirst(std::string_view S)
+std::string UpperFirst(std::string_view s)
 {
-    std::string Result(S);
-    if (!Result.empty())
-        Result[0] = UpperAscii(Result[0]);
-    return Result;
+    std::string result(s);
+    if (!result.empty())
+        result[0] = UpperAscii(result[0]);
+    return result;
 }
 
-std::string UpperCaseAscii(std::string_view S)
+std::string UpperCaseAscii(std::string_view s)
 {
-    std::string Result(S);
-    for (char& C : Result)
-        C = UpperAscii(C);
-    return Result;
+    std::string result(s);
+    for (char& c : result)
+        c = UpperAscii(c);
+    return result;
 }
 
-std::string LowerCaseAscii(std::string_view S)
+std::string LowerCaseAscii(std::string_view s)
 {
-    std::string Result(S);
-    for (char& C : Result)
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C + 32);
-    return Result;
+    std::string result(s);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return result;
 }
 
-bool TryParseInt(std::string_view S, int& Value)
+bool TryParseInt(std::string_view s, int& value)
 {
-    bool Negative = false;
-    if (!S.empty() && (S[0] == '+' || S[0] == '-')) {
-        Negative = S[0] == '-';
-        S.remove_prefix(1);
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
     }
-    int Base = 10;
-    if (!S.empty() && S[0] == '$') {
-        Base = 16;
-        S.remove_prefix(1);
-    } else if (S.size() >= 2 && S[0] == '0' && (S[1] == 'x' || S[1] == 'X')) {
-        Base = 16;
-        S.remove_prefix(2);
+    int base = 10;
+    if (!s.empty() && s[0] == '$') {
+        base = 16;
+        s.remove_prefix(1);
+    } else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
     }
-    if (S.empty())
+    if (s.empty())
         return false;
-    const long long Limit = Negative ? 2147483648LL : 2147483647LL;
-    long long Magnitude = 0;
-    for (const char C : S) {
-        int Digit = -1;
-        if (C >= '0' && C <= '9')
-            Digit = C - '0';
-        else if (Base == 16 && C >= 'a' && C <= 'f')
-            Digit = C - 'a' + 10;
-        else if (Base == 16 && C >= 'A' && C <= 'F')
-            Digit = C - 'A' + 10;
-        if (Digit < 0)
+    const long long limit = negative ? 2147483648LL : 2147483647LL;
+    long long magnitude = 0;
+    for (const char c : s) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
             return false;
-        Magnitude = Magnitude * Base + Digit;
-        if (Magnitude > Limit)
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit)
             return false;
     }
-    Value = static_cast<int>(Negative ? -Magnitude : Magnitude);
+    value = static_cast<int>(negative ? -magnitude : magnitude);
     return true;
 }

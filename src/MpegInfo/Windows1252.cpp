@@ -1,5 +1,7 @@
 #include "MpegInfo/Windows1252.h"
 
+#include "MpegInfo/TextHelpers.h"
+
 #include <cstdint>
 
 namespace {
@@ -57,44 +59,10 @@ std::string Utf8ToWindows1252(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            length = 1;
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0 && lead >= 0xC2) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-        }
-        bool wellFormed = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; wellFormed && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80)
-                wellFormed = false;
-            else
-                cp = (cp << 6) | (next & 0x3F);
-        }
-        // An overlong form, a surrogate or a code point above U+10FFFF is malformed too:
-        // an overlong NUL or "A" must not pass for the character it disguises.
-        static constexpr char32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (wellFormed && (cp < Smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            wellFormed = false;
-        if (!wellFormed) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += static_cast<char>(EncodeCodePoint(cp));
-        i += static_cast<std::size_t>(length);
+    for (std::size_t i = 0; i < text.size();) {
+        const TUtf8Char ch = ReadUtf8Char(text, i);
+        out += ch.WellFormed ? static_cast<char>(EncodeCodePoint(ch.CodePoint)) : '?';
+        i += ch.Length;
     }
     return out;
 }

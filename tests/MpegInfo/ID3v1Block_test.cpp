@@ -22,22 +22,28 @@ void Put(TTagBlock& block, std::size_t offset, const std::string& bytes)
 
 TEST(Windows1252, RoundTripAndUnmappable)
 {
-    const std::string utf8 = "\u00E5\u00E4\u00F6\u00E9\u20AC";
-    const std::string bytes = Utf8ToWindows1252(utf8);
-    EXPECT_EQ(bytes, "\xE5\xE4\xF6\xE9\x80");
-    EXPECT_EQ(Windows1252ToUtf8(bytes), utf8);
-    EXPECT_EQ(Utf8ToWindows1252("a\u0416b\U0001F600"), "a?b?");
-    EXPECT_EQ(Utf8ToWindows1252("x\xFFy"), "x?y") << "malformed UTF-8";
-    // Overlong forms (of NUL and of "A"), a surrogate and a code point above U+10FFFF are
-    // malformed: one "?" per byte, never the character they disguise.
-    EXPECT_EQ(Utf8ToWindows1252("a\xF0\x80\x80\x80" "b"), "a????b");
-    EXPECT_EQ(Utf8ToWindows1252("\xE0\x81\x81"), "???");
-    EXPECT_EQ(Utf8ToWindows1252("\xED\xA0\x80"), "???");
-    EXPECT_EQ(Utf8ToWindows1252("\xF4\x90\x80\x80"), "????");
-    // Undefined bytes decode to the C1 controls and encode back.
-    EXPECT_EQ(Windows1252ToUtf8("\x81\x8D"), "\u0081\u008D");
-    EXPECT_EQ(Utf8ToWindows1252("\u0081\u008D"), "\x81\x8D");
-    EXPECT_EQ(Windows1252ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+    struct TRow {
+        std::string Utf8, Bytes;
+        bool RoundTrip; // the bytes decode back to the text
+    };
+    const TRow rows[] = {
+        {"\u00E5\u00E4\u00F6\u00E9\u20AC", "\xE5\xE4\xF6\xE9\x80", true},
+        // Undefined bytes decode to the C1 controls and encode back; NUL stays NUL.
+        {"\u0081\u008D", "\x81\x8D", true},
+        {std::string("a\0b", 3), std::string("a\0b", 3), true},
+        {"a\u0416b\U0001F600", "a?b?", false}, // no Windows-1252 byte
+        // Malformed UTF-8: each byte becomes "?", an overlong NUL included.
+        {"x\xFFy", "x?y", false},
+        {"a\xE0\x80\x80" "b", "a???b", false},
+        {"\xC0\x80\xED\xA0\x80", "?????", false},
+        {"\xF0\x80\x81\x81\xF4\x90\x80\x80", "????????", false}, // overlong "A", above U+10FFFF
+    };
+    for (const TRow& row : rows) {
+        EXPECT_EQ(Utf8ToWindows1252(row.Utf8), row.Bytes) << row.Utf8;
+        if (row.RoundTrip) {
+            EXPECT_EQ(Windows1252ToUtf8(row.Bytes), row.Utf8) << row.Utf8;
+        }
+    }
 }
 
 TEST(ReadTagBlock, TextsAreCutAtNulAndTrailingBlanks)

@@ -3,6 +3,7 @@
 #include "MpegInfo/FrameHeader.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/TMPEGAudio.h"
+#include "MpegInfo/XingHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,58 @@ TEST_F(MPEGAudio, XingHeader)
     EXPECT_EQ(Audio.Info().BitRate, -1);
     EXPECT_EQ(Audio.Info().Duration, 0);
     EXPECT_FALSE(Audio.IsTagged());
+}
+
+TEST(XingHeader, AppliedFromBytes)
+{
+    struct TRow {
+        uint8_t Version, Layer;
+        int32_t SampleRate;
+        uint32_t Flags, Frames;
+        bool Applied;
+        uint16_t Duration, FrameLength;
+    };
+    const TRow rows[] = {
+        {1, 3, 44100, 15, 10000, true, 261, 100},  // 1152 / 44100 x 10000 = 261.22
+        {2, 3, 16000, 1, 10000, true, 360, 100},   // MPEG 2 layer III: 576 samples a frame
+        {1, 1, 48000, 1, 125, true, 1, 8000},      // layer I: 384 x 125 / 48000 = 1.0
+        {1, 3, 44100, 1, 19, true, 0, 52631},      // 0.496 s rounds to 0
+        {1, 3, 44100, 14, 10000, false, 0, 417},   // flag 1 clear: no frame count
+        {1, 3, 44100, 1, 0, false, 0, 417},        // a count of 0
+        {1, 3, 44100, 1, 0xFFFFFFFF, true, 62968, 0}, // 112,195,064 s, kept in its low 16 bits
+    };
+    for (const TRow& row : rows) {
+        std::array<uint8_t, XingHeaderSize> header {'X', 'i', 'n', 'g'};
+        for (int i = 0; i < 4; ++i) {
+            header[4 + i] = static_cast<uint8_t>(row.Flags >> (24 - 8 * i));
+            header[8 + i] = static_cast<uint8_t>(row.Frames >> (24 - 8 * i));
+        }
+        TMPEGFileInfo info;
+        info.Version = row.Version;
+        info.Layer = row.Layer;
+        info.SampleRate = row.SampleRate;
+        info.BitRate = 128;
+        info.FrameLength = 417;
+        info.Duration = 99;
+        SCOPED_TRACE("flags " + std::to_string(row.Flags) + ", frames " + std::to_string(row.Frames));
+        EXPECT_TRUE(HasXingMarker(header));
+        EXPECT_EQ(ApplyXingHeader(header, 1000000, info), row.Applied);
+        EXPECT_EQ(info.BitRate, -1);
+        EXPECT_EQ(info.Duration, row.Duration);
+        EXPECT_EQ(info.FrameLength, row.FrameLength);
+    }
+    const uint8_t xinG[] = {'X', 'i', 'n', 'G'};
+    EXPECT_FALSE(HasXingMarker(xinG));
+    EXPECT_FALSE(HasXingMarker(std::span<const uint8_t>(xinG, 3)));
+
+    // The marker stands behind the side information, by version and channel mode.
+    TMPEGFileInfo info;
+    const std::tuple<uint8_t, uint8_t, int64_t> offsets[] = {{1, 0, 36}, {1, 3, 21}, {2, 1, 21}, {2, 3, 13}, {3, 3, 13}};
+    for (const auto& [version, mode, offset] : offsets) {
+        info.Version = version;
+        info.Mode = mode;
+        EXPECT_EQ(XingOffset(info), offset) << "version " << int{version} << ", mode " << int{mode};
+    }
 }
 
 TEST_F(MPEGAudio, TagIsReadFromFilesLongerThan128Bytes)

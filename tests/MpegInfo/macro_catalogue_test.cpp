@@ -19,27 +19,27 @@ protected:
 
     // Writes Bytes as file Name, grown (sparse, with zeros) to Length bytes when Length is
     // larger and followed by Tag, then reads it with no open-error handler.
-    void Read(const std::string& Name, const std::string& Bytes, std::uintmax_t Length = 0,
-              const std::string& Tag = "")
+    void Read(const std::string& name, const std::string& bytes, std::uintmax_t length = 0,
+              const std::string& tag = "")
     {
-        const std::string Path = Folder.File(Name);
-        WriteBytes(Path, Bytes);
-        if (Length > Bytes.size() + Tag.size())
-            std::filesystem::resize_file(Path, Length - Tag.size());
-        if (!Tag.empty())
-            std::ofstream(Path, std::ios::binary | std::ios::app) << Tag;
-        ReadPath(Path);
+        const std::string path = Folder.File(name);
+        WriteBytes(path, bytes);
+        if (length > bytes.size() + tag.size())
+            std::filesystem::resize_file(path, length - tag.size());
+        if (!tag.empty())
+            std::ofstream(path, std::ios::binary | std::ios::app) << tag;
+        ReadPath(path);
     }
-    void ReadPath(const std::string& Path)
+    void ReadPath(const std::string& path)
     {
         Audio.SetOnOpenError(nullptr);
         Audio.SetAutoRead(false);
-        Audio.SetFileName(Path);
+        Audio.SetFileName(path);
         Audio.ReadData();
     }
-    std::string Expand(const std::string& Template) const
+    std::string Expand(const std::string& templateText) const
     {
-        return MacroDefinitions().ExpandTemplate(Template, &Audio, 0);
+        return MacroDefinitions().ExpandTemplate(templateText, &Audio, 0);
     }
 
     TTempFolder Folder;
@@ -48,10 +48,10 @@ protected:
 
 TEST_F(MacroCatalogue, EntriesInRegistrationOrder)
 {
-    const TMacroDefinitions& D = MacroDefinitions();
-    ASSERT_EQ(D.Count(), 86);
-    EXPECT_EQ(D.Delimiter(), '%');
-    const char* const ShortNames[86] = {
+    const TMacroDefinitions& d = MacroDefinitions();
+    ASSERT_EQ(d.Count(), 86);
+    EXPECT_EQ(d.Delimiter(), '%');
+    const char* const shortNames[86] = {
         "FN", "FNS", "FP", "VL", "T", "ET", "GT", "FD", "FDTFS", "FT", "A", "EA", "GA", "ALB", "Y",
         "CMNT", "G", "GNR", "TR", "D", "DC", "DM", "DMC", "DF", "L", "LC", "LK", "LKC", "LM", "V",
         "LY", "LYN", "SR", "SRK", "BR", "EP", "EP*", "C", "C*", "O", "O*", "M", "S", "PV", "CD",
@@ -59,42 +59,42 @@ TEST_F(MacroCatalogue, EntriesInRegistrationOrder)
         "GFCC", "AC", "GC", "GD", "GDC", "GDM", "GDMC", "GDF", "GL", "GLC", "GLK", "GLK", "GLM",
         "DS", "DSC", "DSM", "DSMC", "DSF", "LS", "LSC", "LKS", "LKSC", "LMS", "OD", "OP", "TN",
     };
-    for (int I = 0; I < 86; ++I) {
-        const TMacro& M = D.Macros(I);
-        EXPECT_EQ(M.ShortName, ShortNames[I]) << "entry " << I + 1;
-        EXPECT_EQ(M.DefaultCase, 'N') << "entry " << I + 1;
-        const TMacroKind Kind = I < 43 ? TMacroKind::mkData
-                              : I < 46 ? TMacroKind::mkSystem
-                              : I < 51 ? TMacroKind::mkNoExec
-                              : I < 53 ? TMacroKind::mkTemplate
+    for (int i = 0; i < 86; ++i) {
+        const TMacro& m = d.Macros(i);
+        EXPECT_EQ(m.ShortName, shortNames[i]) << "entry " << i + 1;
+        EXPECT_EQ(m.DefaultCase, 'N') << "entry " << i + 1;
+        const TMacroKind kind = i < 43 ? TMacroKind::mkData
+                              : i < 46 ? TMacroKind::mkSystem
+                              : i < 51 ? TMacroKind::mkNoExec
+                              : i < 53 ? TMacroKind::mkTemplate
                                        : TMacroKind::mkList;
-        EXPECT_EQ(M.Kind, Kind) << "entry " << I + 1;
-        EXPECT_EQ(M.ValueProc.index() != 0, I < 46) << "entry " << I + 1;
-        EXPECT_EQ(M.Template.empty(), I != 51 && I != 52) << "entry " << I + 1;
+        EXPECT_EQ(m.Kind, kind) << "entry " << i + 1;
+        EXPECT_EQ(m.ValueProc.index() != 0, i < 46) << "entry " << i + 1;
+        EXPECT_EQ(m.Template.empty(), i != 51 && i != 52) << "entry " << i + 1;
     }
-    const TMacro& First = D.Macros(0);
-    EXPECT_EQ(First.Name, "FileName");
-    EXPECT_EQ(First.DefaultWidth, 40);
-    EXPECT_EQ(First.DefaultAlign, 'L');
-    EXPECT_EQ(First.Description, "Mpeg audio file name");
-    EXPECT_EQ(First.Group, "Mpeg audio file");
-    EXPECT_EQ(D.Macros(40).DefaultWidth, 3); // Original*, unlike ErrorProt* and Copyright*
-    EXPECT_EQ(D.Macros(43).DefaultWidth, 12); // ProgramVersion: the length of its value
-    EXPECT_EQ(D.Macros(44).DefaultAlign, 'R');
-    EXPECT_EQ(D.Macros(51).Template, "%FP,T%%FN,T%");
-    EXPECT_EQ(D.Macros(52).Template, "%GA,T% - %GT,T%");
-    EXPECT_EQ(D.Macros(52).Group, "Mpeg audio file");
-    EXPECT_EQ(D.Macros(85).Name, "TemplateName");
-    EXPECT_EQ(D.Macros(85).Group, "Output document");
+    const TMacro& first = d.Macros(0);
+    EXPECT_EQ(first.Name, "FileName");
+    EXPECT_EQ(first.DefaultWidth, 40);
+    EXPECT_EQ(first.DefaultAlign, 'L');
+    EXPECT_EQ(first.Description, "Mpeg audio file name");
+    EXPECT_EQ(first.Group, "Mpeg audio file");
+    EXPECT_EQ(d.Macros(40).DefaultWidth, 3); // Original*, unlike ErrorProt* and Copyright*
+    EXPECT_EQ(d.Macros(43).DefaultWidth, 12); // ProgramVersion: the length of its value
+    EXPECT_EQ(d.Macros(44).DefaultAlign, 'R');
+    EXPECT_EQ(d.Macros(51).Template, "%FP,T%%FN,T%");
+    EXPECT_EQ(d.Macros(52).Template, "%GA,T% - %GT,T%");
+    EXPECT_EQ(d.Macros(52).Group, "Mpeg audio file");
+    EXPECT_EQ(d.Macros(85).Name, "TemplateName");
+    EXPECT_EQ(d.Macros(85).Group, "Output document");
 }
 
 TEST_F(MacroCatalogue, DuplicateShortNameFindsTheLaterEntry)
 {
-    const TMacroDefinitions& D = MacroDefinitions();
-    EXPECT_EQ(D.FindMacro("GLK"), 71);
-    EXPECT_EQ(D.Macros(71).Name, "GroupLengthKBComma");
-    EXPECT_EQ(D.FindMacro("GroupLengthKB"), 70);
-    EXPECT_EQ(D.FindMacro("glk"), 71);
+    const TMacroDefinitions& d = MacroDefinitions();
+    EXPECT_EQ(d.FindMacro("GLK"), 71);
+    EXPECT_EQ(d.Macros(71).Name, "GroupLengthKBComma");
+    EXPECT_EQ(d.FindMacro("GroupLengthKB"), 70);
+    EXPECT_EQ(d.FindMacro("glk"), 71);
 }
 
 TEST_F(MacroCatalogue, ArtistAndTitleFromTagOrFileName)
@@ -140,11 +140,11 @@ TEST_F(MacroCatalogue, LengthsInBytesKilobytesAndMegabytes)
 
 TEST_F(MacroCatalogue, NumbersFollowTheLocaleSettings)
 {
-    TLocaleSettings Swedish;
-    Swedish.DecimalSeparator = ",";
-    Swedish.ThousandSeparator = "\u00A0";
-    Swedish.TimeSeparator = ".";
-    SetLocaleSettings(Swedish);
+    TLocaleSettings swedish;
+    swedish.DecimalSeparator = ",";
+    swedish.ThousandSeparator = "\u00A0";
+    swedish.TimeSeparator = ".";
+    SetLocaleSettings(swedish);
     Read("long.mp3", Frames(3), 4500 * 16000);
     EXPECT_EQ(Expand("%DC,T%|%DM,T%|%DF,T%|%SRK,T%"), "4\u00A0500|75,0|15.00|44,1");
     EXPECT_EQ(Expand("%LC,T%|%D,T%|%L,T%"), "72\u00A0000\u00A0000|4500|72000000");
@@ -160,8 +160,8 @@ TEST_F(MacroCatalogue, HeaderValues)
     // Single channel (mode bits 11).
     Read("mono.mp3", Frames(3, 0xFFFB90E4));
     EXPECT_EQ(Expand("%M,T%|%S,T%"), "Single-Channel|Mono");
-    for (const uint32_t Word : {0xFFFB9004u, 0xFFFB9084u}) { // stereo, dual channel
-        Read("stereo.mp3", Frames(3, Word));
+    for (const uint32_t word : {0xFFFB9004u, 0xFFFB9084u}) { // stereo, dual channel
+        Read("stereo.mp3", Frames(3, word));
         EXPECT_EQ(Expand("%S,T%"), "Stereo");
     }
 
@@ -177,19 +177,19 @@ TEST_F(MacroCatalogue, HeaderValues)
 
 TEST_F(MacroCatalogue, VariableBitRateFile)
 {
-    std::string First = Frame(Word128k, Length128k);
-    const std::string Xing = std::string("Xing") + std::string("\0\0\0\x0F", 4) + std::string("\0\0\x27\x10", 4);
-    First.replace(36, Xing.size(), Xing);
-    Read("vbr.mp3", First + Frames(2));
+    std::string first = Frame(Word128k, Length128k);
+    const std::string xing = std::string("Xing") + std::string("\0\0\0\x0F", 4) + std::string("\0\0\x27\x10", 4);
+    first.replace(36, xing.size(), xing);
+    Read("vbr.mp3", first + Frames(2));
     EXPECT_EQ(Expand("%BR,T%|%D,T%|%DF,T%"), "VBR|261|4:21");
 }
 
 TEST_F(MacroCatalogue, TagFieldsAndTheirResetValues)
 {
-    std::string Tag = TagBlock("Title", "Artist", 125, 7);
-    Tag.replace(63, 5, "Album");
-    Tag.replace(97, 7, "Comment");
-    Read("tagged.mp3", Frames(3), 0, Tag);
+    std::string tag = TagBlock("Title", "Artist", 125, 7);
+    tag.replace(63, 5, "Album");
+    tag.replace(97, 7, "Comment");
+    Read("tagged.mp3", Frames(3), 0, tag);
     EXPECT_EQ(Expand("%ALB,T%|%Y,T%|%CMNT,T%|%G,T%|%GNR,T%|%TR,T%|%GNR%|%TR%"),
               "Album|1998|Comment|Dance Hall|125|7|125|  7");
 
@@ -206,24 +206,24 @@ TEST_F(MacroCatalogue, FileDatesAndNames)
     EXPECT_EQ(Expand("%FD,T%|%FDTFS,T%|%FT,T%"), "1899-12-30|18991230000000|00:00:00");
     EXPECT_EQ(Expand("%FNS,T%"), "Error converting long filename to short.");
 
-    const std::string Path = Folder.File("x.mp3");
+    const std::string path = Folder.File("x.mp3");
     Read("x.mp3", Frames(3));
-    EXPECT_EQ(Expand("%FPN,T%"), Path);
+    EXPECT_EQ(Expand("%FPN,T%"), path);
     EXPECT_EQ(Expand("%FN,T%|%FNS,T%"), "x.mp3|x.mp3");
     EXPECT_EQ(Expand("%FP,T%"), Folder.Path.string() + "/");
     EXPECT_EQ(Expand("%FN%"), "x.mp3" + std::string(35, ' '));
 
     // The file's own modification time, in local time.
-    const std::time_t When = std::time(nullptr) - 3 * 86400;
-    std::filesystem::last_write_time(Path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(72));
-    ReadPath(Path);
-    std::tm Local{};
-    localtime_r(&When, &Local);
-    char Date[16];
-    std::strftime(Date, sizeof Date, "%Y-%m-%d", &Local);
-    const std::string Stamp = Expand("%FDTFS,T%");
-    EXPECT_EQ(Expand("%FD,T%"), Date);
-    EXPECT_TRUE(std::regex_match(Stamp, std::regex(R"(\d{14})"))) << Stamp;
+    const std::time_t when = std::time(nullptr) - 3 * 86400;
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(72));
+    ReadPath(path);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    const std::string stamp = Expand("%FDTFS,T%");
+    EXPECT_EQ(Expand("%FD,T%"), date);
+    EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{14})"))) << stamp;
     EXPECT_TRUE(std::regex_match(Expand("%FT,T%"), std::regex(R"(\d\d:\d\d:\d\d)")));
 }
 

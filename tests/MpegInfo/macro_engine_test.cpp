@@ -18,7 +18,7 @@ struct TOther {};
 
 TMacroDataProc SongArtist()
 {
-    return [](const TMacroData& D) { return D.As<TSong>().Artist; };
+    return [](const TMacroData& d) { return d.As<TSong>().Artist; };
 }
 
 class MacroEngine : public ::testing::Test {
@@ -28,13 +28,13 @@ protected:
         Defs.AddMacro("A", "Artist", 30, 'L', 'N', "Artist", "Song", TMacroKind::mkData, SongArtist(), "");
         Defs.AddMacro("GA", "GuessedArtist", 30, 'L', 'N', "", "Song", TMacroKind::mkData, SongArtist(), "");
         Defs.AddMacro("GT", "GuessedTitle", 30, 'L', 'N', "", "Song", TMacroKind::mkData,
-                      TMacroDataProc([](const TMacroData& D) { return D.As<TSong>().Title; }), "");
+                      TMacroDataProc([](const TMacroData& d) { return d.As<TSong>().Title; }), "");
         Defs.AddMacro("PAD", "Padded", 10, 'R', 'N', "", "Song", TMacroKind::mkData,
                       TMacroDataProc([](const TMacroData&) { return std::string("  x y  "); }), "");
         Defs.AddMacro("SYS", "System", 5, 'R', 'U', "", "System", TMacroKind::mkSystem,
                       TMacroSystemProc([] { return std::string("sys"); }), "");
         Defs.AddMacro("LST", "ListValue", 4, 'L', 'N', "", "List", TMacroKind::mkList,
-                      TMacroListProc([](TListContext C) { return std::to_string(C); }), "");
+                      TMacroListProc([](TListContext c) { return std::to_string(c); }), "");
         Defs.AddMacro("FPR", "FilePathRelative", 40, 'L', 'N', "", "List", TMacroKind::mkList, {}, "");
         Defs.AddMacro("nnn", "nnn", 1, 'L', 'N', "", "Special", TMacroKind::mkNoExec, {}, "");
         Defs.AddMacro("GAT", "GuessedArtistTitle", 80, 'L', 'N', "", "Song", TMacroKind::mkTemplate, {},
@@ -45,9 +45,9 @@ protected:
                       TMacroDataProc([](const TMacroData&) { return std::to_string(SecondsToTime(86400)); }), "");
     }
 
-    std::string Expand(const std::string& Template, TListContext List = 0) const
+    std::string Expand(const std::string& templateText, TListContext list = 0) const
     {
-        return Defs.ExpandTemplate(Template, &Song, List);
+        return Defs.ExpandTemplate(templateText, &Song, list);
     }
 
     TMacroDefinitions Defs;
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(MacroEngine, WidthAlignmentFillAndCaseOptions)
 {
-    const std::pair<std::string, std::string> Cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"%A%", "Alfa" + std::string(26, ' ')},
         {"[%A,L,6%][%GT,R,10,.,U%]", "[Alfa  ][..NORDLJUS]"},
         {"%A,T%", "Alfa"},
@@ -85,17 +85,17 @@ TEST_F(MacroEngine, WidthAlignmentFillAndCaseOptions)
         {"%SYS%", "  SYS"},
         {"%SYS,T,,,N%", "sys"},
     };
-    for (const auto& [Template, Result] : Cases)
-        EXPECT_EQ(Expand(Template), Result) << Template;
+    for (const auto& [TemplateText, Result] : cases)
+        EXPECT_EQ(Expand(TemplateText), Result) << TemplateText;
     EXPECT_EQ(Defs.ExpandTemplate("%A,T,,,C%", &Song, 0), "Alfa");
-    TSong Words{"hello world(x)y rock-n-roll", ""};
-    EXPECT_EQ(Defs.ExpandTemplate("%A,T,,,C%", &Words, 0), "Hello World(X)Y Rock-n-roll");
-    EXPECT_EQ(Defs.ExpandTemplate("%A,T,,,F%", &Words, 0), "Hello world(x)y rock-n-roll");
+    TSong words{"hello world(x)y rock-n-roll", ""};
+    EXPECT_EQ(Defs.ExpandTemplate("%A,T,,,C%", &words, 0), "Hello World(X)Y Rock-n-roll");
+    EXPECT_EQ(Defs.ExpandTemplate("%A,T,,,F%", &words, 0), "Hello world(x)y rock-n-roll");
 }
 
 TEST_F(MacroEngine, BuiltInNames)
 {
-    const std::pair<std::string, std::string> Cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"%65%%66,R,3,.%", "A..B"},
         {"%0%", "\x01"},
         {"%256%", "\x01"},
@@ -117,17 +117,17 @@ TEST_F(MacroEngine, BuiltInNames)
         {"%nnn%", "NNNis NoExec Item!"},
         {"%nnn,R,20,.%", "..NNNis NoExec Item!"},
     };
-    for (const auto& [Template, Result] : Cases)
-        EXPECT_EQ(Expand(Template), Result) << Template;
+    for (const auto& [TemplateText, Result] : cases)
+        EXPECT_EQ(Expand(TemplateText), Result) << TemplateText;
 }
 
 TEST_F(MacroEngine, UnregisteredItemsStayAsWritten)
 {
-    const std::string AsWritten[] = {
+    const std::string asWritten[] = {
         "%XYZ,R,10%", "50% of 100%", "%XYZ,,,,U%", "% xyz , R %", "plain text\nline two",
     };
-    for (const auto& Template : AsWritten)
-        EXPECT_EQ(Expand(Template), Template);
+    for (const auto& templateText : asWritten)
+        EXPECT_EQ(Expand(templateText), templateText);
     EXPECT_EQ(Expand(""), "");
     // A data macro without a data object, and a list macro without a list context.
     EXPECT_EQ(Defs.ExpandTemplate("%A% %a,R,5%", nullptr, 0), "%A% %a,R,5%");
@@ -184,13 +184,13 @@ TEST_F(MacroEngine, LookupTakesTheLastMatch)
     EXPECT_EQ(Defs.FindMacro("nope"), -1);
     // "BAD" has an empty long name, so the empty name finds it.
     EXPECT_EQ(Defs.FindMacro(""), 9);
-    const int Later = Defs.AddMacro("X", "Artist", 3, 'L', 'N', "", "", TMacroKind::mkSystem,
+    const int later = Defs.AddMacro("X", "Artist", 3, 'L', 'N', "", "", TMacroKind::mkSystem,
                                     TMacroSystemProc([] { return std::string("second"); }), "");
-    EXPECT_EQ(Defs.FindMacro("ARTIST"), Later);
+    EXPECT_EQ(Defs.FindMacro("ARTIST"), later);
     EXPECT_EQ(Expand("%artist,T%"), "second");
     EXPECT_EQ(Expand("%A,T%"), "Alfa");
-    const int Empty = Defs.AddMacro("", "", 1, 'L', 'N', "", "", TMacroKind::mkNoExec, {}, "");
-    EXPECT_EQ(Defs.FindMacro(""), Empty);
+    const int empty = Defs.AddMacro("", "", 1, 'L', 'N', "", "", TMacroKind::mkNoExec, {}, "");
+    EXPECT_EQ(Defs.FindMacro(""), empty);
     EXPECT_EQ(Expand("%%"), "%");
 }
 
@@ -198,12 +198,12 @@ TEST_F(MacroEngine, RegistrationKeepsEveryField)
 {
     EXPECT_EQ(Defs.Count(), 11);
     EXPECT_EQ(Defs.Delimiter(), '%');
-    const TMacro& M = Defs.Macros(8);
-    EXPECT_EQ(M.ShortName, "GAT");
-    EXPECT_EQ(M.Name, "GuessedArtistTitle");
-    EXPECT_EQ(M.DefaultWidth, 80);
-    EXPECT_EQ(M.Kind, TMacroKind::mkTemplate);
-    EXPECT_EQ(M.Template, "%GA,T% - %GT,T%");
+    const TMacro& m = Defs.Macros(8);
+    EXPECT_EQ(m.ShortName, "GAT");
+    EXPECT_EQ(m.Name, "GuessedArtistTitle");
+    EXPECT_EQ(m.DefaultWidth, 80);
+    EXPECT_EQ(m.Kind, TMacroKind::mkTemplate);
+    EXPECT_EQ(m.Template, "%GA,T% - %GT,T%");
     EXPECT_THROW(Defs.Macros(11), std::out_of_range);
     EXPECT_THROW(Defs.Macros(-1), std::out_of_range);
 }
@@ -213,12 +213,12 @@ TEST_F(MacroEngine, ErrorOfAValueProcedureLeavesTheExpansion)
     try {
         Expand("before %SEC% after");
         FAIL() << "no error";
-    } catch (const EConvertError& E) {
-        EXPECT_STREQ(E.what(), "Invalid argument to time encode");
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "Invalid argument to time encode");
     }
     // A data object of another type is refused rather than misread.
-    TOther Other;
-    EXPECT_THROW(Defs.ExpandTemplate("%A%", &Other, 0), std::logic_error);
+    TOther other;
+    EXPECT_THROW(Defs.ExpandTemplate("%A%", &other, 0), std::logic_error);
 }
 
 } // namespace

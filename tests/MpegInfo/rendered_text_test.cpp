@@ -1,7 +1,7 @@
 // The text that an MPEG audio file object renders from its template, and when it does.
 #include "Mp3Fixture.h"
 
-#include "MpegInfo/MacroCatalogue.h"
+#include "MpegInfo/TMacroDefinitions.h"
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +10,16 @@ namespace {
 
 class RenderedText : public ::testing::Test {
 protected:
-    int32_t Read(const std::string& Name, const std::string& Bytes)
+    int32_t Read(const std::string& name, const std::string& bytes)
     {
-        WriteBytes(Folder.File(Name), Bytes);
-        return ReadPath(Folder.File(Name));
+        WriteBytes(Folder.File(name), bytes);
+        return ReadPath(Folder.File(name));
     }
-    int32_t ReadPath(const std::string& Path)
+    int32_t ReadPath(const std::string& path)
     {
         Audio.SetOnOpenError(nullptr);
         Audio.SetAutoRead(false);
-        Audio.SetFileName(Path);
+        Audio.SetFileName(path);
         return Audio.ReadData();
     }
 
@@ -93,17 +93,17 @@ TEST_F(RenderedText, ChangedTemplateShowsAtTheNextRefresh)
 
 TEST_F(RenderedText, ErrorDuringARefreshLeavesTheSetterAndKeepsTheAnalysis)
 {
-    TMacroDefinitions Failing;
-    Failing.AddMacro("A", "Artist", 30, 'L', 'N', "", "Test", TMacroKind::mkData,
-                     TMacroDataProc([](const TMacroData& D) { return D.As<TMPEGAudio>().Info().Artist; }), "");
-    Failing.AddMacro("BOOM", "", 8, 'R', 'N', "", "Test", TMacroKind::mkData,
-                     TMacroDataProc([](const TMacroData& D) {
+    TMacroDefinitions failing;
+    failing.AddMacro("A", "Artist", 30, 'L', 'N', "", "Test", TMacroKind::mkData,
+                     TMacroDataProc([](const TMacroData& d) { return d.As<TMPEGAudio>().Info().Artist; }), "");
+    failing.AddMacro("BOOM", "", 8, 'R', 'N', "", "Test", TMacroKind::mkData,
+                     TMacroDataProc([](const TMacroData& d) {
                          // Fails once the artist has been changed to "Boom".
-                         const bool Fail = D.As<TMPEGAudio>().Info().Artist == "Boom";
-                         return std::to_string(SecondsToTime(Fail ? 86400 : 0));
+                         const bool fail = d.As<TMPEGAudio>().Info().Artist == "Boom";
+                         return std::to_string(SecondsToTime(fail ? 86400 : 0));
                      }),
                      "");
-    const TMacroCatalogueOverride Override(Failing);
+    const TMacroCatalogueOverride override(failing);
 
     Audio.SetTextTemplate("%A,T%%BOOM,T%");
     Read("song.mp3", Frames(3) + TagBlock("Title", "Artist"));
@@ -112,8 +112,8 @@ TEST_F(RenderedText, ErrorDuringARefreshLeavesTheSetterAndKeepsTheAnalysis)
     try {
         Audio.SetArtist("Boom");
         FAIL() << "the refresh did not raise";
-    } catch (const EConvertError& E) {
-        EXPECT_STREQ(E.what(), "Invalid argument to time encode");
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "Invalid argument to time encode");
     }
     EXPECT_EQ(Audio.Text(), "Artist0.000000");
     EXPECT_EQ(Audio.Info().Artist, "Boom");

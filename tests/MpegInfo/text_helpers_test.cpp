@@ -21,23 +21,23 @@ struct TWordCase {
 
 TEST(TextHelpers, WordCountCountsDelimitersButNotATrailingOne)
 {
-    const std::pair<std::string, int> Cases[] = {
+    const std::pair<std::string, int> cases[] = {
         {"", 0}, {",", 0}, {"a", 1}, {",a", 2}, {"a,", 1}, {"a,,b", 3}, {",,", 2},
     };
-    for (const auto& [S, Count] : Cases)
+    for (const auto& [S, Count] : cases)
         EXPECT_EQ(WordCount(S, Comma), Count) << "«" << S << "»";
 }
 
 TEST(TextHelpers, ExtractWordFollowsTheWordCount)
 {
-    const TWordCase Cases[] = {
+    const TWordCase cases[] = {
         {"a,b,c", 2, "b"}, {"a,b", 3, ""},  {"a,b", 0, ""},   {",a", 1, ""},
         {",a", 2, "a"},    {"a,", 2, ""},   {"a,,b", 2, ""},  {"a,,b", 3, "b"},
         {"abc", 1, "abc"}, {" x , y ", 2, " y "}, {"a,b", -1, ""},
         {"å,ö", 2, "ö"},
     };
-    for (const auto& C : Cases)
-        EXPECT_EQ(ExtractWord(C.S, C.N, Comma), C.Word) << "«" << C.S << "», " << C.N;
+    for (const auto& c : cases)
+        EXPECT_EQ(ExtractWord(c.S, c.N, Comma), c.Word) << "«" << c.S << "», " << c.N;
 }
 
 TEST(TextHelpers, PaddingFillsAndCutsInCharacters)
@@ -46,10 +46,10 @@ TEST(TextHelpers, PaddingFillsAndCutsInCharacters)
     EXPECT_EQ(PadLeft("abc", 5, "*"), "**abc");
     EXPECT_EQ(PadCenter("abc", 6, "*"), "*abc**");
     EXPECT_EQ(PadCenter("abc", 7, "*"), "**abc**");
-    for (int Width : {0, -2}) {
-        EXPECT_EQ(PadRight("abcdef", Width, "*"), "");
-        EXPECT_EQ(PadLeft("abcdef", Width, "*"), "");
-        EXPECT_EQ(PadCenter("abcdef", Width, "*"), "");
+    for (int width : {0, -2}) {
+        EXPECT_EQ(PadRight("abcdef", width, "*"), "");
+        EXPECT_EQ(PadLeft("abcdef", width, "*"), "");
+        EXPECT_EQ(PadCenter("abcdef", width, "*"), "");
     }
     // A longer text keeps its first characters whatever the alignment.
     EXPECT_EQ(PadRight("abcdef", 4, "*"), "abcd");
@@ -75,29 +75,29 @@ TEST(TextHelpers, StripRemovesBlanksAndEverythingFromTheFirstNul)
     EXPECT_EQ(StripLeft("\tab"), "\tab");
     // A no-break space is not a blank.
     EXPECT_EQ(Strip("\u00A0x\u00A0"), "\u00A0x\u00A0");
-    const std::string Letters(300, 'q');
-    EXPECT_EQ(StripRight(Letters + "     "), Letters);
+    const std::string letters(300, 'q');
+    EXPECT_EQ(StripRight(letters + "     "), letters);
 }
 
 TEST(TextHelpers, LongTextIsHandledOverItsWholeLength)
 {
-    std::string S;
-    for (int I = 0; I < 100; ++I)
-        S += "ab,";
-    EXPECT_EQ(WordCount(S, Comma), 100);
-    EXPECT_EQ(ExtractWord(S, 100, Comma), "ab");
-    const std::string Caps = CapitalizeWords(S, Comma);
-    EXPECT_EQ(Caps.substr(Caps.size() - 3), "Ab,");
-    EXPECT_EQ(PosFrom(S + "%", "%", 1), 301);
+    std::string s;
+    for (int i = 0; i < 100; ++i)
+        s += "ab,";
+    EXPECT_EQ(WordCount(s, Comma), 100);
+    EXPECT_EQ(ExtractWord(s, 100, Comma), "ab");
+    const std::string caps = CapitalizeWords(s, Comma);
+    EXPECT_EQ(caps.substr(caps.size() - 3), "Ab,");
+    EXPECT_EQ(PosFrom(s + "%", "%", 1), 301);
 }
 
 TEST(TextHelpers, IsNumericTextAcceptsDigitsAndFullStopsOnly)
 {
-    const std::pair<std::string, bool> Cases[] = {
+    const std::pair<std::string, bool> cases[] = {
         {"", false}, {"0", true}, {"1.5", true}, {".", true}, {"1.2.3", true},
         {"12a", false}, {"-1", false}, {" 1", false}, {"1,5", false},
     };
-    for (const auto& [S, Numeric] : Cases)
+    for (const auto& [S, Numeric] : cases)
         EXPECT_EQ(IsNumericText(S), Numeric) << "«" << S << "»";
 }
 
@@ -149,18 +149,18 @@ TEST(TextHelpers, TryParseIntReadsWholeNumbers)
         const char* S;
         bool Ok;
         int Value;
-    } const Cases[] = {
+    } const cases[] = {
         {"12", true, 12},  {"+7", true, 7},   {"-3", true, -3},    {"$1F", true, 31},
         {"0x1f", true, 31}, {"-$10", true, -16}, {"2147483647", true, 2147483647},
         {"-2147483648", true, -2147483647 - 1}, {"2147483648", false, 0}, {"", false, 0},
         {"-", false, 0},   {"$", false, 0},   {"1.5", false, 0},   {" 1", false, 0},
         {"12a", false, 0}, {"0x", false, 0},
     };
-    for (const auto& C : Cases) {
-        int Value = 0;
-        EXPECT_EQ(TryParseInt(C.S, Value), C.Ok) << C.S;
-        if (C.Ok) {
-            EXPECT_EQ(Value, C.Value) << C.S;
+    for (const auto& c : cases) {
+        int value = 0;
+        EXPECT_EQ(TryParseInt(c.S, value), c.Ok) << c.S;
+        if (c.Ok) {
+            EXPECT_EQ(value, c.Value) << c.S;
         }
     }
 }
@@ -173,17 +173,17 @@ TEST(TextHelpers, IfThenTextChooses)
 
 TEST(TextHelpers, SecondsToTimeGivesTheTimeOfDay)
 {
-    auto Seconds = [](TDateTime T) { return std::lround(T * 86400.0); };
+    auto seconds = [](TDateTime t) { return std::lround(t * 86400.0); };
     EXPECT_EQ(SecondsToTime(0), 0.0);
-    EXPECT_EQ(Seconds(SecondsToTime(3661)), 3661);
-    EXPECT_EQ(Seconds(SecondsToTime(86399)), 86399);
+    EXPECT_EQ(seconds(SecondsToTime(3661)), 3661);
+    EXPECT_EQ(seconds(SecondsToTime(86399)), 86399);
     EXPECT_LT(SecondsToTime(86399), 1.0);
-    for (int Bad : {86400, -1, 1 << 30, -(1 << 30)}) {
+    for (int bad : {86400, -1, 1 << 30, -(1 << 30)}) {
         try {
-            SecondsToTime(Bad);
-            ADD_FAILURE() << Bad << " was accepted";
-        } catch (const EConvertError& E) {
-            EXPECT_STREQ(E.what(), "Invalid argument to time encode");
+            SecondsToTime(bad);
+            ADD_FAILURE() << bad << " was accepted";
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), "Invalid argument to time encode");
         }
     }
 }
