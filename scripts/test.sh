@@ -20,16 +20,18 @@ ctest --test-dir build/test --output-on-failure -j"$jobs"
 # dropped (root stays the owner of the files they make, and the owner's permission bits
 # then hold), and a skip fails the stage. Add a test here when it probes for a denial.
 denied_access_tests='^(TagWriting\.ReadOnlyFileGivesTheOpenError|ScanTest\.UnreadableFolderCountsAsEmpty)$'
-echo "== tests that need an access denied, capabilities dropped =="
-without_caps=()
-[ "$(id -u)" -ne 0 ] || without_caps=(setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all --)
-denied_log=build/test/denied-access.log
-${without_caps[@]+"${without_caps[@]}"} ctest --test-dir build/test --output-on-failure --no-tests=error \
-  -R "$denied_access_tests" | tee "$denied_log"
-if grep -q 'Skipped' "$denied_log"; then
-  echo "A test that needs an access denied was skipped although the capabilities were dropped." >&2
-  exit 1
-fi
+run_denied_access_tests() { # build folder
+  echo "== tests that need an access denied, capabilities dropped ($1) =="
+  local without_caps=() log="$1/denied-access.log"
+  [ "$(id -u)" -ne 0 ] || without_caps=(setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all --)
+  ${without_caps[@]+"${without_caps[@]}"} ctest --test-dir "$1" --output-on-failure --no-tests=error \
+    -R "$denied_access_tests" | tee "$log"
+  if grep -q 'Skipped' "$log"; then
+    echo "A test that needs an access denied was skipped although the capabilities were dropped." >&2
+    exit 1
+  fi
+}
+run_denied_access_tests build/test
 # --- end of the capability-dropped tests ---
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
@@ -40,6 +42,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build/asan --output-on-failure -j"$jobs"
+# --- The tests that need an access denied, under the sanitizers ---
+run_denied_access_tests build/asan
+# --- end of the capability-dropped tests under the sanitizers ---
 
 # --- Fuzz targets (scripts/fuzz.sh): a short run of each, so that a regression shows ---
 echo "== fuzz targets =="
