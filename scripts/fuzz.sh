@@ -66,7 +66,9 @@ for target in frame_search frame_header id3v1_block template size_label; do
     printf '%-14s %12s runs, no finding\n' "$target" "${runs:-?}"
   else
     printf '%-14s %12s runs, FINDING (exit %s), log %s:\n' "$target" "${runs:-?}" "$status" "$log"
-    grep -E -A12 'broken invariant|ERROR:|runtime error|Slowest unit' "$log" | head -40 || tail -40 "$log"
+    grep -v -E '^#[0-9]+: cov:|NEW_FUNC' "$log" | grep -E -A12 'broken invariant|ERROR:|runtime error|Slowest unit' \
+      | head -40 || tail -40 "$log"
+    # Fork mode (--keep-going) counts what it went on after.
     grep -E '^#[0-9]+: cov:' "$log" | tail -1 | sed 's/.*\(oom\/timeout\/crash: [0-9/]*\).*/  \1/' || true
     ls -1 "$findings"
     failed+=("$target")
