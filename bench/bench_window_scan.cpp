@@ -1,9 +1,11 @@
 // links: DirdelfWindow
 // The scan of a folder in a tree window, offscreen: the time from StartScan to the end
-// notification, and the longest stall of the window's event loop meanwhile (target: under
-// 50 ms), measured by a 1 ms timer. The folder is KVASTRA_SCAN_DIR (default
-// /tmp/kvastra-tree-1M, made by tree_scan_vs_du.sh). One iteration: the scan of a
-// million entries takes seconds.
+// notification, and the longest stall of the window's event loop meanwhile (targets: under
+// 16 ms, under 50 ms with the cores busy), measured by a 1 ms timer. The folder is
+// KVASTRA_SCAN_DIR (default /tmp/kvastra-tree-1M, made by tree_scan_vs_du.sh).
+// TwoWindowScans: two windows scanning KVASTRA_SCAN_DIR and KVASTRA_SCAN_DIR2 at once, the
+// time until both show "Färdigt" (to compare with the two single scans one after the
+// other). One iteration: the scan of a million entries takes seconds.
 #include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
 
@@ -20,26 +22,29 @@
 
 namespace {
 
-std::string ScanDir()
+std::string ScanDir(const char* variable = "KVASTRA_SCAN_DIR")
 {
-    const char* dir = std::getenv("KVASTRA_SCAN_DIR");
+    const char* dir = std::getenv(variable);
     std::string path = dir ? dir : "/tmp/kvastra-tree-1M";
     if (path.back() != '/')
         path += '/';
     return path;
 }
 
-void WindowScan(benchmark::State& state)
+// Scans DIR (and DIR2 when `two`) in windows of their own, at once.
+void Scan(benchmark::State& state, bool two)
 {
     double longestStallMs = 0;
     for (auto _ : state) {
-        TDirForm form;
+        TDirForm form, other;
         form.show();
         QEventLoop loop;
-        QObject::connect(&form, &QWidget::windowTitleChanged, &loop, [&](const QString& title) {
-            if (title == QStringLiteral("Färdigt"))
-                loop.quit();
-        });
+        int running = two ? 2 : 1;
+        for (TDirForm* f : {&form, &other})
+            QObject::connect(f, &QWidget::windowTitleChanged, &loop, [&](const QString& title) {
+                if (title == QStringLiteral("Färdigt") && --running == 0)
+                    loop.quit();
+            });
         QElapsedTimer sinceTick;
         qint64 longestStall = 0;
         QTimer ticker;
@@ -54,17 +59,32 @@ void WindowScan(benchmark::State& state)
         sinceTick.start();
         ticker.start();
         form.StartScan(ScanDir());
+        if (two) {
+            other.show();
+            other.StartScan(ScanDir("KVASTRA_SCAN_DIR2"));
+        }
         loop.exec();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         longestStallMs = static_cast<double>(longestStall) / 1e6;
-        state.counters["nodes"] = form.Tree().Count();
+        state.counters["nodes"] = form.Tree().Count() + other.Tree().Count();
     }
     state.counters["stall_ms"] = longestStallMs;
+}
+
+void WindowScan(benchmark::State& state)
+{
+    Scan(state, false);
+}
+
+void TwoWindowScans(benchmark::State& state)
+{
+    Scan(state, true);
 }
 
 } // namespace
 
 BENCHMARK(WindowScan)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TwoWindowScans)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -272,6 +272,29 @@ void TTreeModel::CustomSort(TTreeNode* node, TCompare compare, void* data)
     SortChildren(node, [&](const TTreeNode* a, const TTreeNode* b) { return compare(a, b, data) < 0; });
 }
 
+void TTreeModel::ReorderChildren(TTreeNode* node, const std::vector<uint32_t>& rows)
+{
+    TTreeNode* parent = node ? node : FTop;
+    const uint32_t count = parent->FChildCount;
+    if (rows.size() != count)
+        throw std::invalid_argument("ReorderChildren: not one row per child");
+    if (count < 2)
+        return;
+    std::vector<TTreeNode*> ordered(count);
+    std::vector<bool> seen(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (rows[i] >= count || seen[rows[i]])
+            throw std::invalid_argument("ReorderChildren: not one row per child");
+        seen[rows[i]] = true;
+        ordered[i] = parent->FChildren[rows[i]];
+    }
+    Notify([&](TTreeObserver* o) { o->ChildrenReordering(Outer(parent), false); });
+    std::copy(ordered.begin(), ordered.end(), parent->FChildren);
+    Renumber(parent, 0);
+    InvalidateCursor();
+    Notify([&](TTreeObserver* o) { o->ChildrenReordered(Outer(parent), false); });
+}
+
 void TTreeModel::AlphaSort()
 {
     Notify([&](TTreeObserver* o) { o->ChildrenReordering(nullptr, true); });

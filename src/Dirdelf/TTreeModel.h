@@ -63,6 +63,9 @@ public:
     void CustomSort(TTreeNode* node, TCompare compare, void* data = nullptr);
     // Orders one node's children (nullptr: the top level) by a strict weak order.
     template <class Less> void SortChildren(TTreeNode* node, Less less);
+    // Puts one node's children (nullptr: the top level) in the order given: `rows[i]` is
+    // the present row of the child that goes to row i; `rows` holds every row once.
+    void ReorderChildren(TTreeNode* node, const std::vector<uint32_t>& rows);
     // Orders the top-level nodes and the children of every node, ascending by the locale's
     // case-sensitive comparison of the labels.
     void AlphaSort();

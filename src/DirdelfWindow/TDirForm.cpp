@@ -51,7 +51,7 @@ TDirForm::TDirForm(QWidget* parent)
 
 TDirForm::~TDirForm()
 {
-    // The scan's steps touch the tree and, through the item model, the view: stop it
+    // The scan's changes touch the tree and, through the item model, the view: stop it
     // while all of them still exist.
     FScanThread.reset();
     // The item model, the view and the rename dialogs refer to the tree, which goes with

@@ -1,9 +1,35 @@
 #include "MpegInfo/TFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Bytes that the next write may take before it fails (TFailNextWrite); none when empty.
+std::optional<std::size_t> NextWriteFailsAfter;
+
+void IgnoreFileSizeSignal()
+{
+    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)ignored;
+}
+
+} // namespace
+
+TFailNextWrite::TFailNextWrite(std::size_t bytes)
+{
+    NextWriteFailsAfter = bytes;
+}
+
+TFailNextWrite::~TFailNextWrite()
+{
+    NextWriteFailsAfter.reset();
+}
 
 TFile::~TFile()
 {
@@ -15,6 +41,8 @@ int TFile::Open(const std::string& path, TMode mode)
 {
     if (Fd >= 0)
         Close();
+    if (mode == TMode::ReadWrite)
+        IgnoreFileSizeSignal();
     const int flags = (mode == TMode::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
     int fd;
     do
@@ -82,24 +110,38 @@ bool TFile::ReadExactlyAt(int64_t position, void* buffer, std::size_t count) con
     return true;
 }
 
-bool TFile::WriteAt(int64_t position, const void* buffer, std::size_t count)
+bool TFile::WriteAt(int64_t position, const void* buffer, std::size_t count, std::size_t* written)
 {
+    std::size_t done = 0;
+    const auto finish = [&](bool success) {
+        if (written != nullptr)
+            *written = done;
+        return success;
+    };
     if (Fd < 0 || position < 0) {
         errno = Fd < 0 ? EBADF : EINVAL;
-        return false;
+        return finish(false);
+    }
+    std::size_t allowed = count;
+    if (NextWriteFailsAfter) {
+        allowed = std::min(count, *NextWriteFailsAfter);
+        NextWriteFailsAfter.reset();
     }
     const auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(Fd, in + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
+    while (done < allowed) {
+        const ssize_t n = ::pwrite(Fd, in + done, allowed - done, static_cast<off_t>(position) + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return finish(false);
         }
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    if (done < count) {
+        errno = EIO;
+        return finish(false);
+    }
+    return finish(true);
 }
 
 bool TFile::Truncate(int64_t length)

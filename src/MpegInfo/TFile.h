@@ -15,7 +15,9 @@ public:
     TFile(const TFile&) = delete;
     TFile& operator=(const TFile&) = delete;
 
-    // Opens `path`. Returns 0, the errno of a failed open, or -1 when the name turns out
+    // Opens `path`. Opening for writing sets the process to ignore SIGXFSZ, so that a write
+    // beyond the file size limit (RLIMIT_FSIZE) fails with EFBIG instead of killing the
+    // process half-way through. Returns 0, the errno of a failed open, or -1 when the name turns out
     // not to be a regular file (a FIFO, socket, device or folder): such a file is never
     // read, and the non-blocking open keeps a FIFO from stalling the program.
     int Open(const std::string& path, TMode mode);
@@ -30,11 +32,24 @@ public:
     int64_t ReadAt(int64_t position, void* buffer, std::size_t count) const;
     // Reads exactly `count` bytes; false on failure or when the file ends first.
     bool ReadExactlyAt(int64_t position, void* buffer, std::size_t count) const;
-    bool WriteAt(int64_t position, const void* buffer, std::size_t count);
+    // Writes all `count` bytes at `position`; false on failure, with the number of bytes
+    // written before it in `written` (when given), so that a caller can undo them.
+    bool WriteAt(int64_t position, const void* buffer, std::size_t count, std::size_t* written = nullptr);
     bool Truncate(int64_t length);
     // Closes the file; false (errno set) when the system reports a failure.
     bool Close();
 
 private:
     int Fd = -1;
+};
+
+// A seam for tests: while an object lives, the next WriteAt of any TFile writes only the
+// first `bytes` bytes and then fails with EIO, as a full disk or a failing device would.
+// Later writes go through.
+class TFailNextWrite {
+public:
+    explicit TFailNextWrite(std::size_t bytes);
+    ~TFailNextWrite();
+    TFailNextWrite(const TFailNextWrite&) = delete;
+    TFailNextWrite& operator=(const TFailNextWrite&) = delete;
 };

@@ -131,12 +131,17 @@ void TMPEGAudio::SetFileName(const std::string& name)
 
 void TMPEGAudio::ResetData()
 {
+    ResetRecord();
+    RefreshText();
+}
+
+void TMPEGAudio::ResetRecord()
+{
     FInfo = TMPEGFileInfo{};
     FInfo.TagId = "BAD";
     FInfo.Title = FInfo.Artist = FInfo.Album = FInfo.Comment = "[notag]";
     FInfo.Year = "    ";
     FInfo.Genre = 255;
-    RefreshText();
 }
 
 int32_t TMPEGAudio::ReadData()
@@ -149,6 +154,8 @@ int32_t TMPEGAudio::ReadData()
         int32_t result = ReadAttempt(requested, reachedContinueTest);
         if (reachedContinueTest)
             RefreshText();
+        else
+            RenderPendingResetText();
         if (FOnOpenError && result != 0) {
             result = FOnOpenError(FInfo);
             if (result == 4)
@@ -192,7 +199,8 @@ int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedC
         FInfo.FileLength = fileLength;
     };
     auto resetKeepingFileValues = [&] {
-        ResetData();
+        ResetRecord();
+        NoteResetText();
         setFileValues();
     };
     setFileValues();
@@ -280,6 +288,7 @@ bool TMPEGAudio::FindFrameCandidate(TBufferedReader& reader, int64_t limit)
         reader.Advance(i);
         pos += static_cast<int64_t>(i);
         if (pos == nextPump) {
+            RenderPendingResetText();
             PumpMessages();
             nextPump += 300;
         }
@@ -342,15 +351,34 @@ TDateTime TMPEGAudio::FileDateTime() const
     return UnpackDosDateTime(FInfo.FileDate);
 }
 
+// The new tag goes over the old one with one write, or after the audio when there is
+// none, and nothing is cut before it is in place. A write that falls short puts the old
+// bytes back, or cuts the file back to its old length, so the file ends in either its old
+// tag or the complete new one.
 int32_t TMPEGAudio::WriteTag()
 {
     if (!FileExists(FInfo.FileName))
         return -1;
     const TTagBlock block = BuildTagBlock(FInfo);
-    RemoveTag();
     return ChangeFileEnd([&](TFile& file, int64_t length, const TFailure& fail) {
-        if (!file.WriteAt(length, block.data(), block.size()))
-            fail("write the ID3v1 tag to");
+        TTagBlock old;
+        int64_t at = length;
+        if (length > static_cast<int64_t>(ID3v1::BlockSize)) {
+            if (!file.ReadExactlyAt(length - 128, old.data(), old.size()))
+                fail("read the ID3v1 tag of");
+            if (HasTagMarker(old))
+                at = length - 128;
+        }
+        std::size_t written = 0;
+        if (file.WriteAt(at, block.data(), block.size(), &written))
+            return;
+        const int error = errno;
+        if (at < length)
+            file.WriteAt(at, old.data(), written);
+        else
+            file.Truncate(length);
+        errno = error;
+        fail("write the ID3v1 tag to");
     });
 }
 
@@ -445,5 +473,38 @@ std::string TMPEGAudio::RenderText(const std::string& textTemplate) const
 
 void TMPEGAudio::RefreshText()
 {
+    FResetTextPending = false;
+    FText = RenderText(FTextTemplate);
+}
+
+void TMPEGAudio::NoteResetText()
+{
+    FResetTextPending = true;
+    FResetFirstFramePos = FFirstFramePos;
+}
+
+// Renders the text that the noted reset would have rendered: the reset record with the
+// FirstFramePos of that moment. The search's own values are put back afterwards.
+void TMPEGAudio::RenderPendingResetText()
+{
+    if (!FResetTextPending)
+        return;
+    FResetTextPending = false;
+    if (FTextTemplate.empty()) {
+        FText.clear();
+        return;
+    }
+    struct TRestore {
+        TMPEGAudio& Audio;
+        TMPEGFileInfo Info;
+        int32_t FirstFramePos;
+        ~TRestore()
+        {
+            Audio.FInfo = std::move(Info);
+            Audio.FFirstFramePos = FirstFramePos;
+        }
+    } restore{*this, std::move(FInfo), FFirstFramePos};
+    ResetRecord();
+    FFirstFramePos = FResetFirstFramePos;
     FText = RenderText(FTextTemplate);
 }

@@ -65,7 +65,8 @@ public:
     TDateTime FileDateTime() const;
 
     // Writes the record's tag fields as the file's ID3v1 tag (replacing any), then reads
-    // the file again. Raises EInOutError on a failure after the file was opened.
+    // the file again. Raises EInOutError on a failure after the file was opened; the file
+    // then still ends in its old tag (or in no tag, as before), never in part of the new one.
     int32_t WriteTag();
     // Cuts an ID3v1 tag off the end of the file, then reads the file again. Raises
     // EInOutError on a failure after the file was opened.
@@ -112,7 +113,15 @@ private:
     // Moves the reader behind the next header word that decodes as valid, or to `limit`;
     // false when a read fails.
     bool FindFrameCandidate(TBufferedReader& reader, int64_t limit);
+    // The record's reset values, without a refresh.
+    void ResetRecord();
     void RefreshText();
+    // A reset inside the frame search only notes that Text is due to show the reset
+    // record; the text is rendered when someone can read it: before the message pump runs
+    // (an event handler may read Text there), or not at all when the read ends first
+    // (its own refresh replaces the text). This spares a rendering per rejected candidate.
+    void NoteResetText();
+    void RenderPendingResetText();
 
     TMPEGFileInfo FInfo;
     int32_t FSearchLimit = 0;
@@ -123,4 +132,6 @@ private:
     int32_t FFirstFramePos = 0;
     std::string FTextTemplate;
     std::string FText;
+    bool FResetTextPending = false;
+    int32_t FResetFirstFramePos = 0; // FirstFramePos at the noted reset
 };

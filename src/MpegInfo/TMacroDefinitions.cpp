@@ -244,6 +244,9 @@ std::string TMacroDefinitions::Item(std::string_view itemText, const TMacroData&
         align = v.DefaultAlign;
         width = 0;
     }
+    if (width > MaxItemWidth)
+        throw std::runtime_error("The item " + std::string(itemText) + " asks for a width above "
+                                 + std::to_string(MaxItemWidth) + " characters");
     const std::string fillWord = Word(options, 4);
     const std::string fill = fillWord.empty() ? std::string(" ") : LeftPart(fillWord, 1);
     char caseLetter = FirstUpper(Word(options, 5));

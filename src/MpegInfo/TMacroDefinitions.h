@@ -5,12 +5,17 @@
 // An item's words, separated by commas, are: name, alignment (C, L, R, T), width, fill
 // character and case (C, F, L, N, U). Text outside items is copied unchanged; "%%" gives
 // a percent sign. Names that match no macro stay in the output exactly as written.
+// A width above MaxItemWidth characters is an error (std::runtime_error quoting the item),
+// raised before anything is filled, so that a mistyped width cannot ask for gigabytes.
 
 #include "MpegInfo/TMacro.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The widest field an item may ask for: far beyond any real template's line.
+constexpr int MaxItemWidth = 4096;
 
 class TMacroDefinitions {
 public:

@@ -1,65 +1,112 @@
 #include "SpinThread/TSpinThread.h"
 
-#include "Dirdelf/TTreeModel.h"
-#include "SpinThread/SizeLabel.h"
-#include "SpinThread/TStepServer.h"
+#include "SpinThread/TScanSink.h"
+#include "SpinThread/TTreeApplier.h"
 
-#include <QCollatorSortKey>
-
-#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-int CompareSizeLabels(const TTreeNode* a, const TTreeNode* b, void*)
+#include <algorithm>
+#include <dirent.h>
+
+namespace {
+
+// One entry of a getdents64 listing, as the kernel writes it.
+struct TDirEntry {
+    uint64_t Inode;
+    int64_t Offset;
+    unsigned short Length;
+    unsigned char Type;
+    char Name[1];
+};
+
+// Smallest room left for one getdents64 call; a folder's entries grow its buffer past it.
+constexpr size_t EntryBatchBytes = 64 * 1024;
+
+struct TFd {
+    int Fd;
+    ~TFd()
+    {
+        if (Fd >= 0)
+            close(Fd);
+    }
+};
+
+// The size of the file `name` in `folderFd`, and whether it is a folder: `follow` through
+// a link. An entry that cannot be stat-ed is a file of 0 bytes.
+bool StatEntry(int folderFd, const char* name, bool follow, int64_t& size)
 {
-    static const TTextCollator collator(Qt::CaseInsensitive);
-    return -collator.Compare(a->Text(), b->Text());
+    struct statx st;
+    const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (statx(folderFd, name, flags, STATX_TYPE | STATX_SIZE, &st) != 0)
+        return false;
+    if (S_ISDIR(st.stx_mode))
+        return true;
+    if (S_ISREG(st.stx_mode) && (st.stx_mask & STATX_SIZE))
+        size = static_cast<int64_t>(st.stx_size);
+    return false;
 }
 
+} // namespace
+
 TSpinThread::TSpinThread(std::string path, TTreeModel& tree, QObject* parent)
+    : TSpinThread(std::move(path), std::make_unique<TTreeApplier>(tree), nullptr, parent)
+{
+}
+
+TSpinThread::TSpinThread(std::string path, TScanSink& sink, QObject* parent)
+    : TSpinThread(std::move(path), nullptr, &sink, parent)
+{
+}
+
+TSpinThread::TSpinThread(std::string path, std::unique_ptr<TTreeApplier> applier, TScanSink* sink,
+                         QObject* parent)
     : QThread(parent)
     , FPath(std::move(path))
-    , FTreeView(tree)
-    , FHandOff(TStepServer::Instance())
+    , FTreeApplier(std::move(applier))
+    , FSink(sink ? *sink : *FTreeApplier)
+    , FQueue(
+          [](void* self) {
+              QMetaObject::invokeMethod(static_cast<TSpinThread*>(self), &TSpinThread::ServeChanges,
+                                        Qt::QueuedConnection);
+          },
+          this)
 {
-    FTreeView.AddObserver(this);
 }
 
 TSpinThread::~TSpinThread()
 {
     Stop();
-    FTreeView.RemoveObserver(this);
+}
+
+void TSpinThread::RequestStop()
+{
+    FQueue.Cancel();
 }
 
 void TSpinThread::Stop()
 {
-    requestInterruption();
-    FHandOff.Cancel();
+    RequestStop();
     wait();
 }
 
-namespace {
-template <void (*Step)(TSpinThread*)> void Trampoline(void* self)
+void TSpinThread::ServeChanges()
 {
-    Step(static_cast<TSpinThread*>(self));
-}
-} // namespace
-
-template <void (*Step)(TSpinThread*)> void TSpinThread::RunStep()
-{
-    FHandOff.Synchronize(&Trampoline<Step>, this);
+    FQueue.Serve(FSink);
 }
 
 void TSpinThread::run()
 {
+    FAncestors.clear();
     try {
-        RunStep<&TSpinThread::AddRootNode>();
-        ScanFolder(AT_FDCWD, FPath.c_str());
+        FQueue.PushRoot(FPath);
+        ScanFolder(AT_FDCWD, FPath.c_str(), 0);
     } catch (...) {
-        // An error ends the scan quietly; the end notification still follows.
+        // A stop, or an error: the scan ends quietly; the end notification still follows.
     }
+    FQueue.Close();
 }
 
 bool TSpinThread::IsAncestor(dev_t device, ino_t inode) const
@@ -70,129 +117,71 @@ bool TSpinThread::IsAncestor(dev_t device, ino_t inode) const
     return false;
 }
 
-int64_t TSpinThread::ScanFolder(int parentFd, const char* folderName)
+int64_t TSpinThread::ScanFolder(int parentFd, const char* folderName, size_t depth)
 {
-    int64_t total = 0;
-    const int folderFd = openat(parentFd, folderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(folderFd >= 0 ? fdopendir(folderFd) : nullptr, &closedir);
-    if (folderFd >= 0 && !dir)
-        close(folderFd);
+    FQueue.Boundary();
+    const TFd folder{openat(parentFd, folderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     struct stat self {};
-    // A folder that cannot be listed counts as empty; so does a folder link back into
-    // the current walk, which would otherwise never end.
-    if (!dir || fstat(dirfd(dir.get()), &self) != 0 || IsAncestor(self.st_dev, self.st_ino)) {
-        dir.reset();
-        FPendingText = SizeLabel(0);
-        RunStep<&TSpinThread::FinishFolder>();
+    // A folder that cannot be listed counts as empty; so does a folder link back into the
+    // current walk, which would otherwise never end.
+    if (folder.Fd < 0 || fstat(folder.Fd, &self) != 0 || IsAncestor(self.st_dev, self.st_ino)) {
+        FQueue.PushFinish(0, true);
         return 0;
     }
+
+    // The whole listing first, in large batches; the walk goes down afterwards.
+    if (FEntryBuffers.size() <= depth)
+        FEntryBuffers.resize(depth + 1);
+    std::vector<char>& entries = FEntryBuffers[depth];
+    size_t used = 0;
+    for (;;) {
+        if (entries.size() - used < EntryBatchBytes)
+            entries.resize(std::max(entries.size() * 2, used + EntryBatchBytes));
+        FQueue.Boundary();
+        const long n = syscall(SYS_getdents64, folder.Fd, entries.data() + used, entries.size() - used);
+        if (n <= 0)
+            break; // the end, or a listing that fails midway: what was listed counts
+        used += static_cast<size_t>(n);
+    }
+
+    // Deeper levels may grow FEntryBuffers, which moves the vectors but not their bytes.
+    const char* const listing = entries.data();
     FAncestors.emplace_back(self.st_dev, self.st_ino);
-    const int fd = dirfd(dir.get());
-    while (const dirent* entry = readdir(dir.get())) {
-        if (isInterruptionRequested()) {
-            FAncestors.pop_back();
-            return total;
-        }
-        const char* name = entry->d_name;
-        bool isFolder = false;
+    int64_t total = 0;
+    for (size_t at = 0; at < used;) {
+        const auto* entry = reinterpret_cast<const TDirEntry*>(listing + at);
+        at += entry->Length;
+        const char* name = entry->Name;
         int64_t size = 0;
-        struct stat st {};
-        switch (entry->d_type) {
+        bool isFolder = false;
+        switch (entry->Type) {
         case DT_DIR:
             isFolder = true;
             break;
         case DT_REG:
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                size = st.st_size;
+            StatEntry(folder.Fd, name, false, size);
             break;
+        case DT_FIFO:
+        case DT_CHR:
+        case DT_BLK:
+        case DT_SOCK:
+            break; // no file: 0 bytes
         default:
-            // Links are followed: a link to a folder is walked like a folder. A link that
-            // leads nowhere, a FIFO, a socket or a device is a file of 0 bytes.
-            if (fstatat(fd, name, &st, 0) == 0) {
-                isFolder = S_ISDIR(st.st_mode);
-                if (S_ISREG(st.st_mode))
-                    size = st.st_size;
-            }
+            // A link (followed) or a file system that does not tell the type.
+            isFolder = StatEntry(folder.Fd, name, true, size);
             break;
         }
         if (isFolder) {
             if (name[0] == '.')
                 continue; // ".", ".." and every folder whose name begins with a dot
-            FPendingText = name;
-            FPendingIsFolder = true;
-            RunStep<&TSpinThread::AddPendingNode>();
-            total += ScanFolder(fd, name);
-            if (isInterruptionRequested())
-                break;
+            FQueue.PushFolder(name);
+            total = AddSizes(total, ScanFolder(folder.Fd, name, depth + 1));
         } else {
-            FPendingText = SizeLabel(size);
-            FPendingText += name;
-            FPendingIsFolder = false;
-            RunStep<&TSpinThread::AddPendingNode>();
-            total += size;
+            FQueue.PushFile(name, size);
+            total = AddSizes(total, size);
         }
     }
     FAncestors.pop_back();
-    if (isInterruptionRequested())
-        return total;
-    dir.reset();
-    FPendingText = SizeLabel(total);
-    RunStep<&TSpinThread::FinishFolder>();
+    FQueue.PushFinish(total, false);
     return total;
-}
-
-// ---- Steps: main thread, while the scan thread waits ----
-
-void TSpinThread::AddRootNode(TSpinThread* self)
-{
-    TTreeNode* root = self->FTreeView.Add(self->FPath);
-    root->SetFlag(TTreeNode::FlagScanOpen, true);
-    self->FOpenFolders.push_back(root);
-}
-
-void TSpinThread::AddPendingNode(TSpinThread* self)
-{
-    TTreeNode* parent = self->FOpenFolders.back();
-    TTreeNode* node = parent ? self->FTreeView.AddChild(parent, self->FPendingText) : nullptr;
-    if (self->FPendingIsFolder) {
-        if (node)
-            node->SetFlag(TTreeNode::FlagScanOpen, true);
-        self->FOpenFolders.push_back(node);
-    }
-}
-
-void TSpinThread::FinishFolder(TSpinThread* self)
-{
-    TTreeNode* node = self->FOpenFolders.back();
-    self->FOpenFolders.pop_back();
-    if (!node)
-        return;
-    node->SetFlag(TTreeNode::FlagScanOpen, false);
-    TTreeModel& tree = self->FTreeView;
-    std::string label = std::move(self->FPendingText);
-    label += node->Text();
-    tree.SetText(node, label);
-    // The same order as CustomSort with CompareSizeLabels, through sort keys: one ICU
-    // call per child instead of one per comparison.
-    const uint32_t count = node->ChildCount();
-    if (count < 2)
-        return;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-        keys.push_back(self->FCollator.SortKey(node->Child(i)->Text()));
-    tree.SortChildren(node, [&](const TTreeNode* a, const TTreeNode* b) {
-        return keys[a->Row()].compare(keys[b->Row()]) > 0;
-    });
-}
-
-void TSpinThread::NodeRemoving(TTreeNode* node)
-{
-    // Only a subtree that holds an open folder matters; open folders carry a flag, and
-    // an open folder's ancestors are open too, so the flag on `node` tells.
-    if (!node->HasFlag(TTreeNode::FlagScanOpen))
-        return;
-    for (TTreeNode*& open : FOpenFolders)
-        if (open && TTreeModel::IsInSubtree(open, node))
-            open = nullptr;
 }

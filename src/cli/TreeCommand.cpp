@@ -1,13 +1,13 @@
 // kvastra-cli tree: scans a folder with the scan thread and the tree model of the tree
-// window (the same hand-offs to this, the main thread), applies the tree commands in the
-// order given and writes the tree as text.
+// window (the same stream of changes, applied on this, the main thread), applies the tree
+// commands in the order given and writes the tree as text.
 #include "CliOptions.h"
+#include "ScanRun.h"
 
 #include "Dirdelf/Id3Annotation.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
-#include "MpegInfo/FileSystem.h"
-#include "SpinThread/TSpinThread.h"
+#include "SpinThread/TTreeApplier.h"
 
 #include <QCoreApplication>
 
@@ -17,20 +17,6 @@
 #include <iostream>
 #include <stdexcept>
 #include <sys/stat.h>
-
-namespace {
-
-// The folder as the folder chooser hands it to a scan: absolute, links not resolved,
-// ending in "/".
-std::string ScanPath(const std::string& dir)
-{
-    std::string path = ExpandFileName(dir);
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    return path;
-}
-
-} // namespace
 
 int RunTree(const CliArgs& args)
 {
@@ -62,11 +48,8 @@ int RunTree(const CliArgs& args)
 
     TTreeModel tree;
     {
-        TSpinThread scan(ScanPath(dir), tree);
-        QObject::connect(&scan, &QThread::finished, &app, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
-        scan.start();
-        app.exec();
+        TTreeApplier applier(tree);
+        RunScan(ScanPath(dir), applier);
     }
     for (const auto& [option, value] : options->Options) {
         if (option == "--alphabetize") {

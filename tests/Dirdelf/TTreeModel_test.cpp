@@ -155,6 +155,23 @@ TEST(TreeModel, CustomSortOrdersOneLevelOnly)
     EXPECT_EQ(tree.GetNodeFromIndex(3), x);
 }
 
+TEST(TreeModel, ReorderChildrenPlacesEachRowOnce)
+{
+    TTreeModel tree;
+    TTreeNode* root = tree.Add("root");
+    TTreeNode* x = tree.AddChild(root, "x");
+    tree.AddChild(x, "1");
+    tree.AddChild(root, "y");
+    tree.AddChild(root, "z");
+    tree.ReorderChildren(root, {2, 0, 1});
+    EXPECT_EQ(Labels(tree), (std::vector<std::string>{"root", "z", "x", "1", "y"}));
+    EXPECT_EQ(x->Row(), 1u);
+    EXPECT_EQ(tree.GetNodeFromIndex(4)->Text(), "y");
+    for (const std::vector<uint32_t>& bad : {std::vector<uint32_t>{0, 1}, {0, 0, 1}, {0, 1, 3}})
+        EXPECT_THROW(tree.ReorderChildren(root, bad), std::invalid_argument);
+    EXPECT_EQ(Labels(tree), (std::vector<std::string>{"root", "z", "x", "1", "y"}));
+}
+
 TEST(TreeModel, AlphaSortIsRecursiveCaseSensitiveAndLocaleAware)
 {
     TTreeModel tree;

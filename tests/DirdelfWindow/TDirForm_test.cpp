@@ -212,3 +212,20 @@ TEST_F(DirFormTest, ClosingHidesTheWindowAndTheScanGoesOn)
     ASSERT_TRUE(WaitFinished(form));
     EXPECT_EQ(form.Tree().Count(), 7);
 }
+
+// The window is destroyed while its scan has more changes waiting than its queue holds and
+// the event loop has not served them: no hang, no leak, and the scan is gone with it.
+TEST_F(DirFormTest, DestroyingTheWindowMidScanWithAFullQueue)
+{
+    const std::string padding(240, 'x');
+    for (int i = 0; i < 5000; ++i)
+        MakeFile(Root() / ("d" + std::to_string(i % 3)) / (std::to_string(i) + padding), 0);
+    auto form = std::make_unique<TDirForm>();
+    form->show();
+    form->StartScan(RootPath());
+    QThread::msleep(300); // time to fill the queue; the test holds whether it did or not
+    form.reset();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(answers.Errors.isEmpty());
+}

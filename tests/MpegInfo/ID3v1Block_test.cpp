@@ -30,6 +30,9 @@ TEST(Windows1252, RoundTripAndUnmappable)
         {"\u00E5\u00E4\u00F6\u00E9\u20AC", "\xE5\xE4\xF6\xE9\x80", true},
         // Undefined bytes decode to the C1 controls and encode back; NUL stays NUL.
         {"\u0081\u008D", "\x81\x8D", true},
+        // The no-break space is the first byte above the C1 range, and the thousands
+        // separator of Swedish number texts.
+        {"1\u00A0" "000", "1\xA0" "000", true},
         {std::string("a\0b", 3), std::string("a\0b", 3), true},
         {"a\u0416b\U0001F600", "a?b?", false}, // no Windows-1252 byte
         // Malformed UTF-8: each byte becomes "?", an overlong NUL included.

@@ -416,13 +416,18 @@ TEST_F(MPEGAudio, BufferedSearchGivesTheByteByByteResults)
     }
 }
 
+// The search tries a header word until its position is beyond the limit: the last word
+// it tries ends at the limit, so a frame at limit - 3 is found and one at limit - 2 is not.
 TEST_F(MPEGAudio, SearchLimit)
 {
     Audio.SetSearchLimit(500);
-    EXPECT_EQ(Read(std::string(1000, 'a') + Frames(2)), -1);
-    EXPECT_EQ(Audio.FirstFramePos(), 1000 + 2 * 417 + 1);
-    EXPECT_EQ(Read(std::string(400, 'a') + Frames(2)), 0);
-    EXPECT_EQ(Audio.FirstFramePos(), 400);
+    const std::pair<int, int32_t> rows[] = {{400, 0}, {497, 0}, {498, -1}, {1000, -1}};
+    for (const auto& [framePos, result] : rows) {
+        const std::string bytes = std::string(static_cast<std::size_t>(framePos), 'a') + Frames(2);
+        EXPECT_EQ(Read(bytes), result) << "frames at " << framePos;
+        EXPECT_EQ(Audio.FirstFramePos(), result == 0 ? framePos : static_cast<int32_t>(bytes.size()) + 1)
+            << "frames at " << framePos;
+    }
 }
 
 TEST_F(MPEGAudio, FileDateTimeIsTheLocalModificationTime)

@@ -1,5 +1,6 @@
 #include "Mp3Fixture.h"
 
+#include "MpegInfo/TFile.h"
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -165,6 +167,69 @@ TEST_F(TagWriting, WriteFailureAfterOpenIsAnInOutErrorNamingTheFile)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(std::filesystem::file_size(path), 2 * 417u);
     EXPECT_EQ(openFiles(), filesBefore) << "the file was closed";
+}
+
+std::string LastBlock(const std::string& bytes)
+{
+    return bytes.substr(bytes.size() > 128 ? bytes.size() - 128 : 0);
+}
+
+// Compares whole files without printing them.
+void ExpectBytes(const std::string& path, const std::string& expected)
+{
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected) << "last 128 bytes: " << testing::PrintToString(LastBlock(bytes));
+}
+
+// Whatever stops the write of the new tag, the file keeps its old end: its old tag, or no
+// tag when it had none; never part of the new tag. The write fails after k bytes, or runs
+// into a file size limit, which must come back as an error and not kill the process.
+TEST_F(TagWriting, FailedWriteKeepsTheOldEndOfTheFile)
+{
+    const std::string untagged = Frames(2);
+    const std::string tagged = Frames(2) + TagBlock("Old Title", "Old Artist");
+    for (const std::string* original : {&untagged, &tagged}) {
+        for (const std::size_t k : {0, 1, 16, 127}) {
+            SCOPED_TRACE((original == &tagged ? "tagged, " : "untagged, ") + std::to_string(k) + " bytes");
+            const std::string path = Make(*original);
+            Audio.SetArtist("New Artist");
+            {
+                const TFailNextWrite failure(k);
+                EXPECT_THROW(Audio.WriteTag(), EInOutError);
+            }
+            ExpectBytes(path, *original);
+        }
+    }
+
+    // A size limit 16 bytes into the new tag, and one 60 bytes before the end of the old.
+    const std::pair<const std::string*, std::size_t> limits[] = {{&untagged, untagged.size() + 16},
+                                                                 {&tagged, tagged.size() - 60}};
+    for (const auto& [original, limit] : limits) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        const std::string path = Make(*original);
+        Audio.SetArtist("New Artist");
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            rlimit size {};
+            ::getrlimit(RLIMIT_FSIZE, &size);
+            size.rlim_cur = limit;
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            int code = 1;
+            try {
+                Audio.WriteTag();
+            } catch (const EInOutError& error) {
+                code = std::string(error.what()).find(path) != std::string::npos ? 0 : 2;
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error raised, 2: the error does not name the file";
+        ExpectBytes(path, *original);
+    }
 }
 
 } // namespace

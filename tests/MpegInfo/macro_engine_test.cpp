@@ -177,6 +177,22 @@ TEST_F(MacroEngine, TemplateThatRefersToItselfIsAnError)
     EXPECT_EQ(Expand("%GAT,T%|%GAT,T%"), "Alfa - Nordljus|Alfa - Nordljus");
 }
 
+TEST_F(MacroEngine, WidthAboveTheBoundIsAnErrorQuotingTheItem)
+{
+    for (const std::string item : {"%A,C,2147483647%", "%A,R,$A0FFFFb%", "%a,l,4097,*%", "%A,T,0x1001%"}) {
+        try {
+            Expand("x " + item + " y");
+            ADD_FAILURE() << item << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "The item " + item + " asks for a width above 4096 characters");
+        }
+    }
+    EXPECT_EQ(Expand("%A,L,4096,*%"), "Alfa" + std::string(4092, '*'));
+    // A width that is not read is no error: an invalid alignment, an unregistered name.
+    EXPECT_EQ(Expand("%A,X,99999%"), "Alfa" + std::string(26, ' '));
+    EXPECT_EQ(Expand("%XYZ,R,99999%"), "%XYZ,R,99999%");
+}
+
 TEST_F(MacroEngine, LookupTakesTheLastMatch)
 {
     EXPECT_EQ(Defs.FindMacro("artist"), 0);

@@ -1,10 +1,15 @@
 // The text that an MPEG audio file object renders from its template, and when it does.
 #include "Mp3Fixture.h"
 
+#include "MpegInfo/FileSystem.h"
+#include "MpegInfo/Hooks.h"
 #include "MpegInfo/TMacroDefinitions.h"
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -78,6 +83,47 @@ TEST_F(RenderedText, SearchThatFindsNoFrameRefreshesAfterRestoringTheFileValues)
     Audio.SetTextTemplate("%FN,T% %L,T% %V,T%");
     EXPECT_EQ(Read("text.mp3", std::string(1000, 'x')), -1);
     EXPECT_EQ(Audio.Text(), "text.mp3 1000 Unknown");
+}
+
+// What an event handler run by the message pump, or the open-error prompt, reads of Text
+// in the middle of a search: the text of the last reset (the record's reset values with
+// the FirstFramePos of that moment), whatever the search has decoded since.
+TEST_F(RenderedText, HooksSeeTheTextOfTheLastReset)
+{
+    TMacroDefinitions catalogue;
+    auto add = [&](const char* name, std::function<std::string(const TMPEGAudio&)> value) {
+        catalogue.AddMacro(name, "", 0, 'T', 'N', "", "Test", TMacroKind::mkData,
+                           TMacroDataProc([value](const TMacroData& data) { return value(data.As<TMPEGAudio>()); }),
+                           "");
+    };
+    add("P", [](const TMPEGAudio& a) { return std::to_string(a.FirstFramePos()); });
+    add("N", [](const TMPEGAudio& a) { return ExtractFileName(a.Info().FileName); });
+    add("L", [](const TMPEGAudio& a) { return std::to_string(a.Info().FileLength); });
+    add("V", [](const TMPEGAudio& a) { return std::to_string(a.Info().Version); });
+    const TMacroCatalogueOverride override(catalogue);
+
+    // Lone headers at 350 and 700 fail the second-frame test; the one at 1100 leaves no
+    // room for its frame before the end of the file at 1500.
+    std::string bytes(1500, 'a');
+    for (const std::size_t at : {350, 700, 1100})
+        bytes.replace(at, 4, Frame(Word128k, 4));
+    std::vector<std::string> seen;
+    SetMessagePump([&] { seen.push_back(Audio.Text()); });
+    SetOpenErrorPrompt([&](const std::string&) -> uint16_t {
+        seen.push_back("prompt " + Audio.Text());
+        return 2;
+    });
+    Audio.SetTextTemplate("%P%/%N%/%L%/%V%");
+    WriteBytes(Folder.File("song.mp3"), bytes);
+    Audio.SetAutoRead(false);
+    Audio.SetFileName(Folder.File("song.mp3"));
+    EXPECT_EQ(Audio.ReadData(), 2);
+    SetMessagePump(nullptr);
+    SetOpenErrorPrompt(nullptr);
+    // Pumps at 300, 600, 900, 1200 and 1500, then the prompt after the final refresh.
+    const std::vector<std::string> expected = {"0//0/0",    "350//0/0",  "700//0/0",
+                                               "1100//0/0", "1100//0/0", "prompt 1501/song.mp3/1500/0"};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(RenderedText, ChangedTemplateShowsAtTheNextRefresh)

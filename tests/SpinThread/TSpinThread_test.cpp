@@ -1,11 +1,17 @@
 #include "ScanFixture.h"
 
 #include "MpegInfo/LocaleSettings.h"
+#include "SpinThread/SizeLabel.h"
+#include "SpinThread/TScanSink.h"
+#include "SpinThread/TTreeApplier.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
 #include <functional>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -63,6 +69,60 @@ void ExpectConsistent(TTreeModel& tree)
         ++count;
     }
     EXPECT_EQ(count, tree.Count());
+}
+
+// One change of a scan, as a sink receives it.
+struct TChange {
+    char Kind; // R(oot), F(ile), D (folder), E (folder finished)
+    std::string Name;
+    int64_t Bytes = 0;
+    bool Unlistable = false;
+    bool operator==(const TChange&) const = default;
+};
+
+class TRecordingSink : public TScanSink {
+public:
+    void Root(std::string_view path) override { Changes.push_back({'R', std::string(path)}); }
+    void File(std::string_view name, int64_t bytes) override { Changes.push_back({'F', std::string(name), bytes}); }
+    void Folder(std::string_view name) override { Changes.push_back({'D', std::string(name)}); }
+    void FinishFolder(int64_t total, bool unlistable) override { Changes.push_back({'E', {}, total, unlistable}); }
+    std::vector<TChange> Changes;
+};
+
+// Hands the first `count` changes to `sink`.
+void Replay(const std::vector<TChange>& changes, size_t count, TScanSink& sink)
+{
+    for (size_t i = 0; i < count && i < changes.size(); ++i) {
+        const TChange& c = changes[i];
+        switch (c.Kind) {
+        case 'R': sink.Root(c.Name); break;
+        case 'F': sink.File(c.Name, c.Bytes); break;
+        case 'D': sink.Folder(c.Name); break;
+        case 'E': sink.FinishFolder(c.Bytes, c.Unlistable); break;
+        }
+    }
+}
+
+// Runs a scan of `path` into `sink` and serves it until the thread has ended.
+void ScanIntoSink(const std::string& path, TScanSink& sink)
+{
+    TSpinThread scan(path, sink);
+    scan.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!scan.isFinished() && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(scan.isFinished());
+}
+
+// The changes of a full scan of a folder of `files` files spread over ten folders.
+std::vector<TChange> ManyFilesChanges(const fs::path& root, const std::string& rootPath, int files)
+{
+    for (int i = 0; i < files; ++i)
+        MakeFile(root / ("d" + std::to_string(i % 10)) / std::to_string(i), i);
+    TRecordingSink all;
+    ScanIntoSink(rootPath, all);
+    return all.Changes;
 }
 
 } // namespace
@@ -153,30 +213,170 @@ TEST_F(ScanTest, TwoScansFillTheirOwnTrees)
     ExpectConsistent(first);
 }
 
-// The program may end in the middle of a scan: stopping releases a scan that waits for a
-// step the main thread will never serve, and no step runs afterwards.
-TEST_F(ScanTest, StoppingAScanThatWaitsForTheMainThread)
+// The changes carry exact sizes in bytes, and the folders that could not be listed say so.
+TEST_F(ScanTest, ChangesCarryExactSizesAndUnlistableFolders)
 {
-    // Far more entries than the main thread serves in one time slice of steps, so that the
-    // scan is still running when it is stopped.
-    constexpr int files = 5000;
-    for (int i = 0; i < files; ++i)
-        MakeFile(Root() / ("d" + std::to_string(i % 10)) / std::to_string(i), 1);
+    MakeFile(Root() / "edge/onemore", 1073741825);
+    MakeFile(Root() / "edge/three", 3);
+    std::filesystem::create_directory_symlink("..", Root() / "edge/up");
+    std::filesystem::create_symlink("edge/three", Root() / "tothree");
+    std::filesystem::create_symlink("nowhere", Root() / "dangling");
+    TRecordingSink sink;
+    ScanIntoSink(RootPath(), sink);
+    std::vector<TChange> changes = sink.Changes;
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_EQ(changes.front(), (TChange{'R', RootPath()}));
+    EXPECT_EQ(changes.back(), (TChange{'E', {}, 1073741825 + 3 + 3}));
+    const auto has = [&](const TChange& c) { return std::find(changes.begin(), changes.end(), c) != changes.end(); };
+    EXPECT_TRUE(has({'F', "onemore", 1073741825}));
+    EXPECT_TRUE(has({'F', "tothree", 3})) << "a link to a file counts with its target's size";
+    EXPECT_TRUE(has({'F', "dangling", 0}));
+    EXPECT_TRUE(has({'E', {}, 0, true})) << "the link back into the walk";
+    EXPECT_TRUE(has({'E', {}, 1073741825 + 3, false}));
+    EXPECT_EQ(changes.size(), 10u); // root, edge { onemore, three, up { } }, tothree, dangling, and three ends
+}
+
+// Totals of sparse files past 2^63 bytes stop at the largest count instead of wrapping.
+TEST(ScanTotals, SaturateAtTheLargestCount)
+{
+    const std::pair<std::pair<int64_t, int64_t>, int64_t> cases[] = {
+        {{0, 0}, 0},
+        {{1, 2}, 3},
+        {{INT64_MAX - 1, 1}, INT64_MAX},
+        {{INT64_MAX, 1}, INT64_MAX},
+        {{INT64_C(1) << 62, INT64_C(1) << 62}, INT64_MAX},
+        {{INT64_MAX, INT64_MAX}, INT64_MAX},
+    };
+    for (const auto& [operands, sum] : cases)
+        EXPECT_EQ(AddSizes(operands.first, operands.second), sum) << operands.first << " + " << operands.second;
+
+    // On a file system that takes files of 2^62 bytes (tmpfs does), as the scan shows them.
+    QTemporaryDir dir(QStringLiteral("/dev/shm/kvastra-XXXXXX"));
+    if (!dir.isValid())
+        GTEST_SKIP() << "no /dev/shm";
+    const fs::path root(dir.path().toStdString());
+    std::error_code error;
+    for (const char* name : {"sub/a", "sub/b", "c"}) {
+        fs::create_directories((root / name).parent_path());
+        std::ofstream(root / name).close();
+        fs::resize_file(root / name, uintmax_t{1} << 62, error);
+        if (error)
+            GTEST_SKIP() << "the file system takes no file of 2^62 bytes";
+    }
+    SetLocaleSettings(TLocaleSettings{});
+    TTreeModel tree;
+    ScanAndWait(dir.path().toStdString() + "/", tree);
+    const std::string largest = SizeLabel(INT64_MAX);
+    ASSERT_EQ(largest, "8,589,934,592.00 GB ");
+    EXPECT_EQ(TreeLines(tree), (std::vector<std::string>{largest + dir.path().toStdString() + "/", "\t" + largest + "sub",
+                                                         "\t\t4,294,967,296.00 GB b", "\t\t4,294,967,296.00 GB a",
+                                                         "\t4,294,967,296.00 GB c"}));
+}
+
+// The stream of changes, applied in order, is the tree: replaying a recorded scan through
+// the tree applier gives the tree that a scan into the tree gives.
+TEST_F(ScanTest, RecordedChangesReplayedGiveTheSameTree)
+{
+    MakeEdgeCaseFolder(Root());
+    TRecordingSink sink;
+    ScanIntoSink(RootPath(), sink);
+    TTreeModel replayed;
+    TTreeApplier applier(replayed);
+    Replay(sink.Changes, sink.Changes.size(), applier);
+    EXPECT_EQ(TreeLines(replayed), EdgeCaseLines(RootPath()));
+}
+
+// A change that fails ends the scan quietly: the tree keeps exactly the changes before it,
+// nothing after it reaches the sink, and the thread ends.
+TEST_F(ScanTest, AChangeThatFailsEndsTheScan)
+{
+    const std::vector<TChange> all = ManyFilesChanges(Root(), RootPath(), 3000);
+    for (const size_t failing : {size_t{0}, size_t{1}, size_t{1500}, all.size() - 1}) {
+        class TFailingSink : public TTreeApplier {
+        public:
+            TFailingSink(TTreeModel& tree, size_t failing) : TTreeApplier(tree), Failing(failing) {}
+            void Count()
+            {
+                if (Calls++ == Failing)
+                    throw std::runtime_error("change failed");
+            }
+            void Root(std::string_view path) override { Count(); TTreeApplier::Root(path); }
+            void File(std::string_view name, int64_t bytes) override { Count(); TTreeApplier::File(name, bytes); }
+            void Folder(std::string_view name) override { Count(); TTreeApplier::Folder(name); }
+            void FinishFolder(int64_t total, bool unlistable) override { Count(); TTreeApplier::FinishFolder(total, unlistable); }
+            size_t Failing;
+            size_t Calls = 0;
+        };
+        TTreeModel tree, expected;
+        TFailingSink sink(tree, failing);
+        ScanIntoSink(RootPath(), sink);
+        EXPECT_EQ(sink.Calls, failing + 1);
+        TTreeApplier reference(expected);
+        Replay(all, failing, reference);
+        EXPECT_EQ(TreeLines(tree), TreeLines(expected)) << "failing change " << failing;
+    }
+}
+
+// A stop request on the main thread: no change after it is applied, the folders still open
+// keep their bare names, and the end notification follows.
+TEST_F(ScanTest, AStopRequestEndsTheScanAfterTheChangesApplied)
+{
+    const std::vector<TChange> all = ManyFilesChanges(Root(), RootPath(), 3000);
+    TTreeModel tree;
+    TSpinThread scan(RootPath(), tree);
+    class TStopAt : public TTreeObserver {
+    public:
+        TStopAt(TTreeModel& tree, TSpinThread& scan) : FTree(tree), FScan(scan) { FTree.AddObserver(this); }
+        ~TStopAt() override { FTree.RemoveObserver(this); }
+        void NodeAdded(TTreeNode*) override
+        {
+            if (++Added == 700)
+                FScan.RequestStop();
+        }
+        int Added = 0;
+
+    private:
+        TTreeModel& FTree;
+        TSpinThread& FScan;
+    } stopAt(tree, scan);
+    bool ended = false;
+    QObject::connect(&scan, &QThread::finished, [&] { ended = true; });
+    scan.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!ended && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ended);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    // The 700th node came with the change after the root and some finished folders.
+    size_t applied = 0;
+    for (int nodes = 0; nodes < 700; ++applied)
+        nodes += all[applied].Kind == 'E' ? 0 : 1;
+    TTreeModel expected;
+    TTreeApplier reference(expected);
+    Replay(all, applied, reference);
+    EXPECT_EQ(TreeLines(tree), TreeLines(expected));
+    EXPECT_EQ(tree.Count(), 700);
+    EXPECT_EQ(tree.GetFirstNode()->Text(), RootPath()) << "the root is still open: no size in front";
+    ExpectConsistent(tree);
+}
+
+// Destroying a scan whose queue is full and unserved (the main thread never came to it):
+// nothing hangs, nothing leaks, no change is applied afterwards.
+TEST_F(ScanTest, DestroyingAScanWithAFullQueue)
+{
+    // Long names: about 270 bytes per change, over a mebibyte of changes in all.
+    const std::string padding(240, 'x');
+    for (int i = 0; i < 5000; ++i)
+        MakeFile(Root() / (std::to_string(i) + padding), 0);
     TTreeModel tree;
     {
         TSpinThread scan(RootPath(), tree);
         scan.start();
-        // Serve a few steps, then leave the scan waiting.
-        QElapsedTimer timer;
-        timer.start();
-        while (tree.Count() < 20 && timer.elapsed() < 10000)
-            QCoreApplication::processEvents();
-        QThread::msleep(20);
-    } // ~TSpinThread stops it
-    const int count = tree.Count();
-    for (int i = 0; i < 10; ++i)
+        QThread::msleep(300); // time to fill the queue; the test holds whether it did or not
+    }
+    for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(tree.Count(), count);
-    EXPECT_LT(count, 1 + 10 + files);
-    ExpectConsistent(tree);
+    EXPECT_EQ(tree.Count(), 0);
 }

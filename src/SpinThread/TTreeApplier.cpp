@@ -1,0 +1,141 @@
+#include "SpinThread/TTreeApplier.h"
+
+#include "Dirdelf/TTreeModel.h"
+#include "SpinThread/SizeLabel.h"
+
+namespace {
+
+// Marks the applier's own tree operations, which its observer calls must not mistake for
+// a command's.
+struct TOwnChange {
+    explicit TOwnChange(bool& flag) : Flag(flag) { Flag = true; }
+    ~TOwnChange() { Flag = false; }
+    bool& Flag;
+};
+
+} // namespace
+
+TTreeApplier::TTreeApplier(TTreeModel& tree)
+    : FTree(tree)
+{
+    FTree.AddObserver(this);
+}
+
+TTreeApplier::~TTreeApplier()
+{
+    FTree.RemoveObserver(this);
+}
+
+void TTreeApplier::Open(TTreeNode* node)
+{
+    if (node)
+        node->SetFlag(TTreeNode::FlagScanOpen, true);
+    FOpenFolders.push_back({node, {}, false});
+}
+
+void TTreeApplier::Root(std::string_view path)
+{
+    TOwnChange own(FOwnChange);
+    Open(FTree.Add(path));
+}
+
+void TTreeApplier::File(std::string_view name, int64_t bytes)
+{
+    TOpenFolder& parent = FOpenFolders.back();
+    if (!parent.Node)
+        return;
+    FLabel = SizeLabel(bytes);
+    FLabel += name;
+    TTreeNode* node;
+    {
+        TOwnChange own(FOwnChange);
+        node = FTree.AddChild(parent.Node, FLabel);
+    }
+    if (!parent.KeysStale)
+        FOrder.SetKey(parent.Keys, node->Row(), FLabel);
+}
+
+void TTreeApplier::Folder(std::string_view name)
+{
+    TOpenFolder& parent = FOpenFolders.back();
+    TTreeNode* node = nullptr;
+    if (parent.Node) {
+        TOwnChange own(FOwnChange);
+        node = FTree.AddChild(parent.Node, name);
+    }
+    Open(node);
+}
+
+void TTreeApplier::FinishFolder(int64_t total, bool)
+{
+    TOpenFolder folder = std::move(FOpenFolders.back());
+    FOpenFolders.pop_back();
+    TTreeNode* node = folder.Node;
+    if (!node)
+        return;
+    node->SetFlag(TTreeNode::FlagScanOpen, false);
+    FLabel = SizeLabel(total);
+    FLabel += node->Text();
+    TOwnChange own(FOwnChange);
+    FTree.SetText(node, FLabel);
+    if (!FOpenFolders.empty()) {
+        TOpenFolder& parent = FOpenFolders.back();
+        if (!parent.KeysStale)
+            FOrder.SetKey(parent.Keys, node->Row(), FLabel);
+    }
+    if (folder.KeysStale)
+        folder.Keys.Clear();
+    FOrder.Sort(FTree, node, folder.Keys);
+}
+
+TTreeApplier::TOpenFolder* TTreeApplier::OpenFolderOf(const TTreeNode* node)
+{
+    // Open folders are the root and a chain of its descendants, one per level.
+    if (!node || !node->HasFlag(TTreeNode::FlagScanOpen))
+        return nullptr;
+    const auto level = static_cast<size_t>(node->Level());
+    if (level < FOpenFolders.size() && FOpenFolders[level].Node == node)
+        return &FOpenFolders[level];
+    return nullptr;
+}
+
+void TTreeApplier::NodeAdding(TTreeNode* parent, uint32_t)
+{
+    if (FOwnChange)
+        return;
+    if (TOpenFolder* open = OpenFolderOf(parent))
+        open->KeysStale = true;
+}
+
+void TTreeApplier::NodeRemoving(TTreeNode* node)
+{
+    if (TOpenFolder* open = OpenFolderOf(node->Parent()))
+        open->KeysStale = true;
+    // Only a subtree that holds an open folder matters; an open folder's ancestors are
+    // open too, so the flag on `node` tells.
+    if (!node->HasFlag(TTreeNode::FlagScanOpen))
+        return;
+    for (TOpenFolder& open : FOpenFolders)
+        if (open.Node && TTreeModel::IsInSubtree(open.Node, node))
+            open.Node = nullptr;
+}
+
+void TTreeApplier::TextChanged(TTreeNode* node)
+{
+    if (FOwnChange)
+        return;
+    if (TOpenFolder* open = OpenFolderOf(node->Parent()))
+        open->KeysStale = true;
+}
+
+void TTreeApplier::ChildrenReordering(TTreeNode* parent, bool recursive)
+{
+    if (FOwnChange)
+        return;
+    if (recursive) {
+        for (TOpenFolder& open : FOpenFolders)
+            open.KeysStale = true;
+    } else if (TOpenFolder* open = OpenFolderOf(parent)) {
+        open->KeysStale = true;
+    }
+}
