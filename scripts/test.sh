@@ -26,7 +26,7 @@ run_denied_access_tests() { # build folder
   [ "$(id -u)" -ne 0 ] || without_caps=(setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all --)
   ${without_caps[@]+"${without_caps[@]}"} ctest --test-dir "$1" --output-on-failure --no-tests=error \
     -R "$denied_access_tests" | tee "$log"
-  if grep -q 'Skipped' "$log"; then
+  if grep -q '\*\*\*Skipped' "$log"; then
     echo "A test that needs an access denied was skipped although the capabilities were dropped." >&2
     exit 1
   fi
