@@ -17,20 +17,7 @@ command -v bc > /dev/null || apt-get install -y bc > /dev/null
 data=/tmp/kvastra-bench/id3-tree
 if [ ! -f "$data.done" ]; then
     rm -rf "$data"
-    python3 - "$data" <<'PY'
-import os, sys
-root = sys.argv[1]
-frame = b"\xff\xfb\x90\x64" + bytes(413)          # MPEG 1 layer III, 128 kbit/s, 417 bytes
-def tag(title, artist):
-    return (b"TAG" + title.ljust(30, b"\0") + artist.ljust(30, b"\0") + b"Album".ljust(30, b"\0")
-            + b"2001" + b"".ljust(30, b"\0") + b"\x11")
-for album in range(100):
-    folder = os.path.join(root, "Artist %02d" % (album // 10), "Album %03d" % album)
-    os.makedirs(folder)
-    for track in range(100):
-        with open(os.path.join(folder, "track %02d.mp3" % track), "wb") as f:
-            f.write(frame * 12 + tag(b"Title %d" % track, b"Artist %d" % (album // 10)))
-PY
+    python3 bench/gen_mp3_collection.py "$data"
     touch "$data.done"
 fi
 find "$data" -name '*.mp3' -print0 | xargs -0 cat > /dev/null

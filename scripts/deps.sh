@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, once.
 # Only missing packages are installed, so a machine that has them is left alone.
 kvastra_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev libicu-dev fonts-dejavu-core)
+                  libbenchmark-dev libicu-dev fonts-dejavu-core ncdu gdu)
 kvastra_missing=()
 for p in "${kvastra_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || kvastra_missing+=("$p")

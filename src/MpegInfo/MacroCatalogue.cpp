@@ -4,6 +4,7 @@
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/LocaleSettings.h"
 #include "MpegInfo/NumberFormat.h"
+#include "MpegInfo/QuantityTexts.h"
 #include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/TextHelpers.h"
 #include "MpegInfo/Version.h"
@@ -17,7 +18,7 @@ using TAudioRule = std::string (*)(const TMPEGAudio& audio);
 
 std::string DurationMinutes(const TMPEGAudio& audio)
 {
-    return FormatNumberN(audio.Info().Duration / 60.0L, 20, 1);
+    return MinutesText(audio.Info().Duration);
 }
 
 std::string ExtractedArtist(const TMPEGAudio& audio)
@@ -115,7 +116,7 @@ void AddAudioMacros(TMacroDefinitions& d)
     add("D", "Duration", 8, 'R', "Duration (seconds)",
         [](const TMPEGAudio& a) { return std::to_string(a.Info().Duration); });
     add("DC", "DurationComma", 10, 'R', "Duration, thousands comma delimited (seconds)",
-        [](const TMPEGAudio& a) { return FormatNumberN(a.Info().Duration, 20, 0); });
+        [](const TMPEGAudio& a) { return CommaText(a.Info().Duration); });
     // DurationMinutes and DurationMinutesComma share one rule.
     add("DM", "DurationMinutes", 7, 'R', "Duration (minutes)", DurationMinutes);
     add("DMC", "DurationMinutesComma", 9, 'R', "Duration, thousands comma delimited (minutes)",
@@ -124,13 +125,13 @@ void AddAudioMacros(TMacroDefinitions& d)
     add("L", "Length", 12, 'R', "File length in bytes",
         [](const TMPEGAudio& a) { return std::to_string(a.Info().FileLength); });
     add("LC", "LengthComma", 15, 'R', "File length in bytes, thousands comma delimited",
-        [](const TMPEGAudio& a) { return FormatNumberN(a.Info().FileLength, 20, 0); });
+        [](const TMPEGAudio& a) { return CommaText(a.Info().FileLength); });
     add("LK", "LengthKB", 9, 'R', "File length in kilobytes",
-        [](const TMPEGAudio& a) { return std::to_string(a.Info().FileLength / 1024); });
+        [](const TMPEGAudio& a) { return KiloBytesText(a.Info().FileLength); });
     add("LKC", "LengthKBComma", 11, 'R', "File length in kilobytes, thousands comma delimited",
-        [](const TMPEGAudio& a) { return FormatNumberN(a.Info().FileLength / 1024.0L, 20, 0); });
+        [](const TMPEGAudio& a) { return KiloBytesCommaText(a.Info().FileLength); });
     add("LM", "LengthMB", 9, 'R', "File length in megabytes (one decimal place)",
-        [](const TMPEGAudio& a) { return FormatNumberF(a.Info().FileLength / 1048576.0L, 20, 1); });
+        [](const TMPEGAudio& a) { return MegaBytesText(a.Info().FileLength); });
     add("V", "Version", 3, 'L', "MPEG Audio version.",
         [](const TMPEGAudio& a) { return a.VersionText(); });
     add("LY", "Layer", 3, 'L', "MPEG Audio Layer Type (I, II, III or else for unknown)",

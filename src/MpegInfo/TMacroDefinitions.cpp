@@ -120,8 +120,8 @@ int TMacroDefinitions::AddMacro(std::string shortName, std::string name, int def
                                 std::string group, TMacroKind kind, TMacroValueProc valueProc,
                                 std::string templateText)
 {
-    FUpperShortNames.push_back(UpperCaseAscii(shortName));
-    FUpperNames.push_back(UpperCaseAscii(name));
+    FLastIndexByName[UpperCaseAscii(shortName)] = Count();
+    FLastIndexByName[UpperCaseAscii(name)] = Count();
     FMacros.push_back(TMacro{std::move(shortName), std::move(name), defaultWidth, defaultAlign,
                              defaultCase, std::move(description), std::move(group), kind,
                              std::move(valueProc), std::move(templateText)});
@@ -137,13 +137,8 @@ const TMacro& TMacroDefinitions::Macros(int index) const
 
 int TMacroDefinitions::FindMacro(std::string_view name) const
 {
-    const std::string upper = UpperCaseAscii(name);
-    for (int i = Count() - 1; i >= 0; --i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (FUpperNames[k] == upper || FUpperShortNames[k] == upper)
-            return i;
-    }
-    return -1;
+    const auto found = FLastIndexByName.find(UpperCaseAscii(name));
+    return found == FLastIndexByName.end() ? -1 : found->second;
 }
 
 std::string TMacroDefinitions::ExpandTemplate(std::string_view templateText, const TMacroData& data,

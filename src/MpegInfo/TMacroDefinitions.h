@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The widest field an item may ask for: far beyond any real template's line.
@@ -54,8 +55,8 @@ private:
                      TActiveTemplates& active) const;
 
     std::vector<TMacro> FMacros;
-    std::vector<std::string> FUpperNames;      // upper-cased Name, by index
-    std::vector<std::string> FUpperShortNames; // upper-cased ShortName, by index
+    // Upper-cased Name or ShortName -> index of the last macro that carries it.
+    std::unordered_map<std::string, int> FLastIndexByName;
     char FDelimiter = '%';
 };
 

@@ -1,6 +1,13 @@
 #include "CliOptions.h"
 
 #include <algorithm>
+#include <iostream>
+
+int UsageError(const std::string& message)
+{
+    std::cerr << "kvastra-cli: " << message << "\nTry 'kvastra-cli --help'.\n";
+    return 2;
+}
 
 bool TCliOptions::Has(const std::string& name) const
 {

@@ -24,6 +24,9 @@ struct TOptionSpec {
     bool TakesValue = false;
 };
 
+// Prints "kvastra-cli: <message>" and the usage hint to standard error; returns 2.
+int UsageError(const std::string& message);
+
 // Parses `args` of `command`. On a usage error it prints the message and returns nullopt;
 // the caller then exits with status 2.
 std::optional<TCliOptions> ParseCliOptions(const std::string& command, const CliArgs& args,

@@ -10,6 +10,4 @@ int RunInfo(const CliArgs& args);
 int RunTag(const CliArgs& args);
 int RunTree(const CliArgs& args);
 int RunRename(const CliArgs& args);
-
-// Prints "kvastra-cli: <message>" and the usage hint to standard error; returns 2.
-int UsageError(const std::string& message);
+int RunReport(const CliArgs& args);

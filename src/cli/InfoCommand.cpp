@@ -1,5 +1,6 @@
 // kvastra-cli info: analyses MPEG audio files, one output line per file.
 #include "CliOptions.h"
+#include "FileAnalysis.h"
 #include "InfoJson.h"
 #include "InfoTemplate.h"
 
@@ -27,15 +28,14 @@ int RunInfo(const CliArgs& args)
     int status = 0;
     std::string out;
     for (const std::string& file : files) {
-        // A fresh object per file, without an open-error handler: the result is the raw one.
+        // A fresh object per file: every file gets its line, a failure also a message.
         TMPEGAudio audio;
-        audio.SetOnOpenError(nullptr);
-        audio.SetAutoRead(false);
-        audio.SetFileName(file);
-        const int32_t result = audio.ReadData();
-        if (result != 0)
+        const TAnalysis analysis = AnalyseFile(audio, file);
+        if (!analysis.Failure.empty()) {
+            std::cerr << "kvastra-cli: info: " << file << ": " << analysis.Failure << '\n';
             status = 1;
-        out += InfoJson(audio, result);
+        }
+        out += InfoJson(audio, analysis.Result);
         out += '\n';
         if (out.size() > 64 * 1024) {
             std::cout << out;

@@ -1,10 +1,10 @@
 // kvastra-cli tag: writes or removes the ID3v1 tag of one file.
 #include "CliOptions.h"
+#include "FileAnalysis.h"
 #include "InfoJson.h"
 
 #include "MpegInfo/TMPEGAudio.h"
 
-#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -41,7 +41,7 @@ int RunTag(const CliArgs& args)
     }
     std::cout << InfoJson(audio, result) << std::endl;
     if (result != 0) {
-        const std::string reason = result == -1 ? "no such file" : std::strerror(result);
+        const std::string reason = FileFailure(audio.FileName(), result);
         std::cerr << "kvastra-cli: could not " << (remove ? "remove the tag of" : "write the tag to")
                   << " '" << audio.FileName() << "': " << reason << "\n";
         return 1;

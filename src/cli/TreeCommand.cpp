@@ -1,7 +1,9 @@
 // kvastra-cli tree: scans a folder with the scan thread and the tree model of the tree
 // window (the same stream of changes, applied on this, the main thread), applies the tree
-// commands in the order given and writes the tree as text.
+// commands in the order given and writes the tree as text; or writes the tree as scanned
+// in ncdu's export format.
 #include "CliOptions.h"
+#include "NcduTreeExport.h"
 #include "ScanRun.h"
 
 #include "Dirdelf/Id3Annotation.h"
@@ -21,7 +23,7 @@
 int RunTree(const CliArgs& args)
 {
     const std::optional<TCliOptions> options = ParseCliOptions(
-        "tree", args, {{"--alphabetize"}, {"--drop-mp3"}, {"--id3"}, {"-o", true}});
+        "tree", args, {{"--alphabetize"}, {"--drop-mp3"}, {"--id3"}, {"-o", true}, {"--format", true}});
     if (!options)
         return 2;
     if (options->Operands.empty())
@@ -30,6 +32,12 @@ int RunTree(const CliArgs& args)
         return UsageError("tree: more than one folder given");
     const std::string& dir = options->Operands.front();
     const std::optional<std::string> output = options->Value("-o");
+    const std::string format = options->Value("--format").value_or("text");
+    if (format != "text" && format != "ncdu")
+        return UsageError("tree: unknown format '" + format + "' (text or ncdu)");
+    if (format == "ncdu" && (options->Has("--alphabetize") || options->Has("--drop-mp3") || options->Has("--id3")))
+        return UsageError("tree: --format ncdu writes the tree as scanned; --alphabetize, --drop-mp3 and --id3 "
+                          "apply to the text");
 
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0) {
@@ -45,6 +53,8 @@ int RunTree(const CliArgs& args)
     char name[] = "kvastra-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    if (format == "ncdu")
+        return WriteNcduTree(ScanPath(dir), output);
 
     TTreeModel tree;
     {

@@ -1,4 +1,5 @@
 // kvastra-cli: runs Kvastra's code without windows, for scripts, tests and benchmarks.
+#include "CliOptions.h"
 #include "Commands.h"
 
 #include "Dirdelf/SystemLocale.h"
@@ -20,18 +21,18 @@ const char* const Usage =
     "  tree DIR [--alphabetize] [--drop-mp3] [--id3] [-o FILE]\n"
     "        scan a folder into a sized tree, apply the tree commands in the order given,\n"
     "        and write the tree as text to FILE or to standard output\n"
+    "  tree DIR --format ncdu [-o FILE]\n"
+    "        write the tree as scanned in ncdu's export format (ncdu -f FILE, gdu -f FILE)\n"
     "  rename [--name NEW] [--split] [--dry-run] FILE\n"
     "        propose an \"artist - title.mp3\" name, write the tag and rename the file\n"
+    "  report --template FILE [-o OUTPUT] [--group-by ITEM] [--sort-by ITEM] PATH...\n"
+    "        render a template over MPEG audio files (a folder gives every *.mp3 below it):\n"
+    "        sections [header], [group-header], [item], [group-footer], [footer]; files\n"
+    "        ordered by the rendered group key, sort key and path, grouped by the group key\n"
     "\n"
     "Exit status: 0 success, 1 a file or folder could not be handled, 2 usage error.\n";
 
 } // namespace
-
-int UsageError(const std::string& message)
-{
-    std::cerr << "kvastra-cli: " << message << "\nTry 'kvastra-cli --help'.\n";
-    return 2;
-}
 
 int main(int argc, char** argv)
 {
@@ -53,5 +54,7 @@ int main(int argc, char** argv)
         return RunTree(args);
     if (command == "rename")
         return RunRename(args);
+    if (command == "report")
+        return RunReport(args);
     return UsageError("unknown command '" + command + "'");
 }

@@ -21,9 +21,14 @@ inline std::string ShellQuote(const std::string& s)
     return quoted + "'";
 }
 
-inline TCliRun RunCli(const std::vector<std::string>& args, const std::string& errFile)
+// `wrapper`: words run in front of the program (e.g. a tool that drops privileges).
+inline TCliRun RunCli(const std::vector<std::string>& args, const std::string& errFile,
+                      const std::vector<std::string>& wrapper = {})
 {
-    std::string command = ShellQuote(KVASTRA_CLI);
+    std::string command;
+    for (const std::string& word : wrapper)
+        command += ShellQuote(word) + " ";
+    command += ShellQuote(KVASTRA_CLI);
     for (const std::string& arg : args)
         command += " " + ShellQuote(arg);
     command += " 2>" + ShellQuote(errFile) + " </dev/null";

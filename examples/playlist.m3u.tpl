@@ -1,0 +1,5 @@
+[header]
+#EXTM3U
+[item]
+#EXTINF:%D,T%,%GA,T% - %GT,T%
+%FPR,T%%FN,T%

@@ -1,0 +1,51 @@
+#pragma once
+// A report over a list of analysed MPEG audio files, rendered from a template of five
+// sections: the header once, then for each group its group header, one item per file and
+// its group footer, then the footer once.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TMPEGAudio;
+
+struct TReportSections {
+    std::string Header;
+    std::string GroupHeader;
+    std::string Item;
+    std::string GroupFooter;
+    std::string Footer;
+};
+
+// Splits a template into its sections. A section starts after a line that is exactly
+// "[header]", "[group-header]", "[item]", "[group-footer]" or "[footer]" (a carriage return
+// before its line feed allowed) and runs to the next such line, its line breaks kept. Text
+// before the first such line belongs to the item; a section named twice gets both texts,
+// in order.
+TReportSections SplitReportSections(std::string_view templateText);
+
+// The ranks of texts in an order: a text that orders before another has a lower rank, and
+// texts that the order holds equal share one.
+using TTextRanks = std::function<std::vector<std::size_t>(const std::vector<std::string>& texts)>;
+// Ranks by byte order.
+std::vector<std::size_t> ByteOrderRanks(const std::vector<std::string>& texts);
+
+struct TReportSettings {
+    std::string TemplateFile;              // the template's path; TN gives its name
+    std::optional<std::string> OutputFile; // the output document; FPR is relative to its folder
+    std::string GroupBy;                   // an item such as "%GA,T%"; empty: one group
+    std::string SortBy;                    // an item; empty: no sort key
+    TTextRanks Ranks = ByteOrderRanks;     // the order of keys and paths
+};
+
+// The report over `files`, analysed MPEG audio files, given in list order. With a group or
+// sort key, the files are ordered by their rendered group key, then their rendered sort
+// key, then their path folder by folder and then by name (the order of an alphabetised
+// tree), and a group is a run of files with the same group key. Without a group key the
+// list is one group; without either key it keeps its order. An error of a value procedure is
+// not caught.
+std::string RenderReport(const TReportSections& sections, const std::vector<const TMPEGAudio*>& files,
+                         const TReportSettings& settings);

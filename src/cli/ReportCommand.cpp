@@ -1,0 +1,193 @@
+// kvastra-cli report: renders a template over a list of MPEG audio files (a playlist, a
+// table, a page grouped by artist) with the list values of the macro catalogue.
+#include "CliOptions.h"
+#include "FileAnalysis.h"
+
+#include "Dirdelf/LocaleRanks.h"
+#include "MpegInfo/Report.h"
+#include "MpegInfo/TMPEGAudio.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool HasMp3Ending(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string ending = name.substr(name.size() - 4);
+    for (char& c : ending)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ending == ".mp3";
+}
+
+// Collects the regular files below a folder whose names end in ".mp3" in any letter case.
+// Links to files and folders are followed, but never into a folder that is already an
+// ancestor on the walk. A folder that cannot be listed is named on standard error.
+class TMp3Walk {
+public:
+    std::vector<std::string> Files;
+    bool Failed = false;
+
+    void Walk(const std::string& folder, const struct stat& info)
+    {
+        const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
+        if (std::find(FAncestors.begin(), FAncestors.end(), id) != FAncestors.end())
+            return;
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr) {
+            std::cerr << "kvastra-cli: report: " << folder << ": cannot list the folder: " << std::strerror(errno)
+                      << '\n';
+            Failed = true;
+            return;
+        }
+        FAncestors.push_back(id);
+        const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+        std::vector<std::string> folders;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const bool mp3 = HasMp3Ending(name);
+            if (entry->d_type == DT_REG) {
+                if (mp3)
+                    Files.push_back(prefix + name);
+            } else if (entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                if (::stat((prefix + name).c_str(), &st) != 0)
+                    continue; // a dangling link
+                if (S_ISDIR(st.st_mode))
+                    folders.push_back(prefix + name);
+                else if (S_ISREG(st.st_mode) && mp3)
+                    Files.push_back(prefix + name);
+            }
+        }
+        ::closedir(dir);
+        for (const std::string& sub : folders) {
+            struct stat st {};
+            if (::stat(sub.c_str(), &st) == 0)
+                Walk(sub, st);
+        }
+        FAncestors.pop_back();
+    }
+
+private:
+    std::vector<std::pair<dev_t, ino_t>> FAncestors;
+};
+
+// The files the PATHs name, in order: a folder gives its MP3 files in byte order of their
+// whole paths; anything else is taken as it is (the analysis says what is wrong with it).
+std::vector<std::string> ListFiles(const std::vector<std::string>& paths, bool& failed)
+{
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            files.push_back(path);
+            continue;
+        }
+        TMp3Walk walk;
+        walk.Walk(path, st);
+        failed = failed || walk.Failed;
+        std::sort(walk.Files.begin(), walk.Files.end());
+        files.insert(files.end(), walk.Files.begin(), walk.Files.end());
+    }
+    return files;
+}
+
+bool ReadTemplate(const std::string& file, std::string& text)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::cerr << "kvastra-cli: report: " << file << ": not a regular file\n";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "kvastra-cli: report: " << file << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return true;
+}
+
+} // namespace
+
+int RunReport(const CliArgs& args)
+{
+    const std::optional<TCliOptions> options = ParseCliOptions(
+        "report", args, {{"--template", true}, {"-o", true}, {"--group-by", true}, {"--sort-by", true}});
+    if (!options)
+        return 2;
+    const std::optional<std::string> templateFile = options->Value("--template");
+    if (!templateFile)
+        return UsageError("report: no --template given");
+    if (options->Operands.empty())
+        return UsageError("report: no file or folder given");
+
+    std::string templateText;
+    if (!ReadTemplate(*templateFile, templateText))
+        return 1;
+
+    bool failed = false;
+    std::vector<std::unique_ptr<TMPEGAudio>> analysed;
+    std::vector<const TMPEGAudio*> files;
+    for (const std::string& file : ListFiles(options->Operands, failed)) {
+        auto audio = std::make_unique<TMPEGAudio>();
+        if (const std::string failure = AnalyseFile(*audio, file).Failure; !failure.empty()) {
+            std::cerr << "kvastra-cli: report: " << file << ": " << failure << '\n';
+            failed = true;
+            continue;
+        }
+        files.push_back(audio.get());
+        analysed.push_back(std::move(audio));
+    }
+
+    TReportSettings settings;
+    settings.TemplateFile = *templateFile;
+    settings.OutputFile = options->Value("-o");
+    settings.GroupBy = options->Value("--group-by").value_or("");
+    settings.SortBy = options->Value("--sort-by").value_or("");
+    settings.Ranks = LocaleRanks;
+    std::string report;
+    try {
+        report = RenderReport(SplitReportSections(templateText), files, settings);
+    } catch (const std::exception& error) {
+        std::cerr << "kvastra-cli: report: " << *templateFile << ": the template could not be expanded: "
+                  << error.what() << '\n';
+        return 1;
+    }
+
+    if (settings.OutputFile) {
+        std::ofstream out(*settings.OutputFile, std::ios::binary | std::ios::trunc);
+        if (out)
+            out << report;
+        if (out)
+            out.close();
+        if (!out) {
+            std::cerr << "kvastra-cli: report: " << *settings.OutputFile << ": cannot write the report: "
+                      << std::strerror(errno) << '\n';
+            return 1;
+        }
+    } else {
+        std::cout << report << std::flush;
+        if (!std::cout) {
+            std::cerr << "kvastra-cli: report: cannot write to standard output\n";
+            return 1;
+        }
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,198 @@
+// Reports over a list of files: sections, ordering, grouping and the list values, checked
+// against outputs worked out by hand for a small generated set.
+#include "Mp3Fixture.h"
+
+#include "MpegInfo/LocaleSettings.h"
+#include "MpegInfo/MacroCatalogue.h"
+#include "MpegInfo/Report.h"
+#include "MpegInfo/ReportCatalogue.h"
+#include "MpegInfo/TMPEGAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 128 kbit/s frames: a file of 16,000 x S bytes plays S seconds. The files are sparse.
+//   Alfa/a1.mp3      tagged Alfa, Nordljus     245 s      3,920,000 bytes
+//   Alfa/a2.mp3      tagged Alfa, Morgon      4500 s     72,000,000 bytes
+//   Beta/b1.mp3      tagged Beta, Kväll      50000 s    800,000,000 bytes
+//   Beta/b2.mp3      tagged Beta, Natt       50000 s    800,000,000 bytes
+//   Gamma - Dag.mp3  untagged                    0 s          1,251 bytes
+// Whole list: 104,745 s, 1,675,921,251 bytes; Artist() texts Alfa, Beta, Unknown Artist.
+class Report : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLocaleSettings(TLocaleSettings{});
+        fs::create_directories(Folder.Path / "Alfa");
+        fs::create_directories(Folder.Path / "Beta");
+        Add("Alfa/a1.mp3", 3920000, TagBlock("Nordljus", "Alfa"));
+        Add("Alfa/a2.mp3", 72000000, TagBlock("Morgon", "Alfa"));
+        Add("Beta/b1.mp3", 800000000, TagBlock("Kv\xE4ll", "Beta"));
+        Add("Beta/b2.mp3", 800000000, TagBlock("Natt", "Beta"));
+        Add("Gamma - Dag.mp3", 0, "");
+    }
+    void TearDown() override { SetLocaleSettings(TLocaleSettings{}); }
+
+    void Add(const std::string& name, std::uintmax_t length, const std::string& tag)
+    {
+        const std::string path = Folder.File(name);
+        WriteBytes(path, Frames(3));
+        if (length > 0)
+            fs::resize_file(path, length - tag.size());
+        std::ofstream(path, std::ios::binary | std::ios::app) << tag;
+        auto audio = std::make_unique<TMPEGAudio>();
+        audio->SetOnOpenError(nullptr);
+        audio->SetAutoRead(false);
+        audio->SetFileName(path);
+        ASSERT_EQ(audio->ReadData(), 0) << name;
+        Files.push_back(audio.get());
+        Audio.push_back(std::move(audio));
+    }
+
+    std::string Render(const std::string& templateText, TReportSettings settings = {}) const
+    {
+        return RenderReport(SplitReportSections(templateText), Files, settings);
+    }
+
+    TTempFolder Folder;
+    std::vector<std::unique_ptr<TMPEGAudio>> Audio;
+    std::vector<const TMPEGAudio*> Files;
+};
+
+TEST(ReportSections, SectionLinesSplitTheTemplate)
+{
+    const TReportSections s = SplitReportSections("top\n[footer]\r\nF\n[header]\nH1\n\nH2\n[item] \n"
+                                                  "[group-header]\nGH[item]\n[group-footer]\nGF\n[item]\nI\n[header]\nH3");
+    EXPECT_EQ(s.Item, "top\nI\n");                  // text before the first section line belongs to the item
+    EXPECT_EQ(s.Footer, "F\n");                     // a carriage return before the line feed is allowed
+    EXPECT_EQ(s.Header, "H1\n\nH2\n[item] \nH3");   // "[item] " is no section line; [header] twice
+    EXPECT_EQ(s.GroupHeader, "GH[item]\n");
+    EXPECT_EQ(s.GroupFooter, "GF\n");
+    EXPECT_EQ(SplitReportSections("%FN,T%").Item, "%FN,T%");
+}
+
+TEST_F(Report, TemplatesAgainstHandWorkedOutputs)
+{
+    const std::string counts = "[header]\nFC=%FC,T% AC=%AC,T% GC=%GC,T%\n"
+                               "[group-header]\n<%GN,T% %GA,T% %GFC,T%>\n"
+                               "[item]\n%N,T%.%GFN,T% %GT,T%\n"
+                               "[group-footer]\n</%GA,T%>\n[footer]\nend\n";
+    const std::string sums = "[group-footer]\n%GA,T%: %GD,T% %GDC,T% %GDM,T% %GDMC,T% %GDF,T% | %GL,T% %GLC,T% "
+                             "%GroupLengthKB,T% %GLK,T% %GLM,T%\n"
+                             "[footer]\n%DS,T% %DSC,T% %DSM,T% %DSMC,T% %DSF,T% | %LS,T% %LSC,T% %LKS,T% %LKSC,T% "
+                             "%LMS,T%\n";
+    const std::string root = Folder.Path.string() + "/";
+    struct TCase {
+        const char* Name;
+        std::string Template;
+        std::string GroupBy, SortBy;
+        std::optional<std::string> Output;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {"counts and numbers per group, sorted by title", counts, "%GA,T%", "%GT,T%", {},
+         "FC=5 AC=3 GC=3\n"
+         "<1 Alfa 2>\n1.1 Morgon\n2.2 Nordljus\n</Alfa>\n"
+         "<2 Beta 2>\n3.1 Kväll\n4.2 Natt\n</Beta>\n"
+         "<3 Gamma 1>\n5.1 Dag\n</Gamma>\nend\n"},
+        {"no keys: the list order, one group", counts, "", "", {},
+         "FC=5 AC=3 GC=1\n<1 Alfa 5>\n1.1 Nordljus\n2.2 Morgon\n3.3 Kväll\n4.4 Natt\n5.5 Dag\n</Gamma>\nend\n"},
+        {"a sort key alone: one group", "%N,T% %D,T%\n", "", "%D,R,6,0%", {},
+         "1 0\n2 245\n3 4500\n4 50000\n5 50000\n"},
+        {"sums per group and per list; minutes and hours not limited to 24", sums, "%GA,T%", "", {},
+         "Alfa: 4745 4,745 79.1 79.1 01:19:05 | 75920000 75,920,000 74140 74,141 72.4\n"
+         "Beta: 100000 100,000 1,666.7 1,666.7 27:46:40 | 1600000000 1,600,000,000 1562500 1,562,500 1525.9\n"
+         "Gamma: 0 0 0.0 0.0 00:00:00 | 1251 1,251 1 1 0.0\n"
+         "104745 104,745 1,745.8 1,745.8 29:05:45 | 1675921251 1,675,921,251 1636641 1,636,642 1598.3\n"},
+        {"the folder relative to the output document, with ../ steps", "[%FPR,T%]\n[footer]\n%OD,T% %OP,T% %TN,T%\n",
+         "", "", root + "out/list.m3u",
+         "[../Alfa/]\n[../Alfa/]\n[../Beta/]\n[../Beta/]\n[../]\nlist.m3u " + root + "out/ report.tpl\n"},
+        {"an output document beside some of the files", "[%FPR,T%]", "", "", root + "Beta/../Alfa/x.html",
+         "[][][../Beta/][../Beta/][../]"},
+        {"a per-file item in the header stays; list values a section cannot give are errors",
+         "[header]\n%FN% %GA,T% %FC,T% %N% %GFC% %FPR%|%OD,T%\n"
+         "[group-header]\n%GA,T% %N% %GFN% %GD,T%\n[item]\n[footer]\n%GN%\n",
+         "%GA,T%", "", {},
+         "%FN% %GA,T% 5 N association error!!!  GFC association error!!!  FPR association error!!! |"
+         "OD association error!!! \n"
+         "Alfa N association error!!!  GFN association error!!!  4745\n"
+         "Beta N association error!!!  GFN association error!!!  100000\n"
+         "Gamma N association error!!!  GFN association error!!!  0\n"
+         "GN association error!!! \n"},
+    };
+    for (const TCase& c : cases) {
+        TReportSettings settings;
+        settings.TemplateFile = "/somewhere/report.tpl";
+        settings.OutputFile = c.Output;
+        settings.GroupBy = c.GroupBy;
+        settings.SortBy = c.SortBy;
+        EXPECT_EQ(Render(c.Template, settings), c.Expected) << c.Name;
+    }
+}
+
+TEST_F(Report, FilesWithEqualKeysFollowTheirPathsAndTheRanksGiven)
+{
+    // Reversed ranks of every key text: the path order turns too.
+    TReportSettings settings;
+    settings.GroupBy = "%GA,T%";
+    settings.Ranks = [](const std::vector<std::string>& texts) {
+        std::vector<std::size_t> ranks = ByteOrderRanks(texts);
+        const std::size_t top = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end());
+        for (std::size_t& rank : ranks)
+            rank = top - rank;
+        return ranks;
+    };
+    EXPECT_EQ(Render("[group-header]\n%GA,T%:\n[item]\n %FN,T%\n", settings),
+              "Gamma:\n Gamma - Dag.mp3\nBeta:\n b2.mp3\n b1.mp3\nAlfa:\n a2.mp3\n a1.mp3\n");
+
+    // An empty list: header and footer, no group.
+    const std::vector<const TMPEGAudio*> none;
+    EXPECT_EQ(RenderReport(SplitReportSections("[header]\n%FC,T% %GC,T% %DSF,T%\n[group-header]\nG\n[item]\nI\n"
+                                               "[footer]\nend"),
+                           none, settings),
+              "0 0 00:00:00\nend");
+}
+
+// "a/" comes before "a b/" as in the alphabetised tree, although the whole path "a b/x.mp3"
+// orders before "a/y.mp3" (a blank before a slash).
+TEST(ReportOrder, PathsOrderFolderByFolder)
+{
+    TTempFolder folder;
+    std::vector<std::unique_ptr<TMPEGAudio>> audio;
+    std::vector<const TMPEGAudio*> files;
+    for (const char* name : {"a b/x.mp3", "a/y.mp3", "a/b/z.mp3", "0.mp3"}) {
+        fs::create_directories((folder.Path / name).parent_path());
+        WriteBytes(folder.File(name), Frames(3));
+        audio.push_back(std::make_unique<TMPEGAudio>());
+        audio.back()->SetOnOpenError(nullptr);
+        audio.back()->SetFileName(folder.File(name));
+        files.push_back(audio.back().get());
+    }
+    TReportSettings settings;
+    settings.SortBy = "%L%";
+    const std::string root = folder.Path.string() + "/";
+    EXPECT_EQ(RenderReport(SplitReportSections("%FPN,T%\n"), files, settings),
+              root + "0.mp3\n" + root + "a/b/z.mp3\n" + root + "a/y.mp3\n" + root + "a b/x.mp3\n");
+}
+
+TEST(ReportCatalogue, AppendsTheListMacrosWithoutChangingTheProgramCatalogue)
+{
+    const TMacroDefinitions& program = MacroDefinitions();
+    const TMacroDefinitions report = BuildReportCatalogue(TReportScope::Item, true);
+    ASSERT_EQ(program.Count(), 86);
+    ASSERT_EQ(report.Count(), 86 + 33);
+    EXPECT_EQ(report.Macros(86).Name, "FilePathRelative");
+    EXPECT_EQ(report.Macros(118).Name, "TemplateName");
+    EXPECT_EQ(report.FindMacro("GLK"), 86 + 18); // the comma form, registered last
+    EXPECT_EQ(report.Macros(report.FindMacro("GroupLengthKB")).Name, "GroupLengthKB");
+    EXPECT_EQ(program.ExpandTemplate("%GLK%", nullptr, 1), "GLK association error!!! ");
+}
+
+} // namespace

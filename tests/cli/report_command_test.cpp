@@ -1,0 +1,124 @@
+// kvastra-cli report end to end: which files a folder gives and in which order, the
+// locale-aware key order, the output document and the errors.
+#include "CliRun.h"
+#include "Mp3Fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CliReport : public ::testing::Test {
+protected:
+    void SetUp() override { WriteBytes(Scratch.File("names.tpl"), "%FPR,T%%FN,T%\n"); }
+
+    TCliRun Report(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "report");
+        return RunCli(args, Scratch.File("err"));
+    }
+
+    TTempFolder Dir, Scratch;
+};
+
+TEST_F(CliReport, FoldersGiveTheirMp3FilesInByteOrderOfThePath)
+{
+    for (const char* name : {"b/Z.MP3", "a/y.mp3", "a/x.Mp3", "a/sub/w.mp3", "A.mp3", "dir.mp3/v.mp3"}) {
+        fs::create_directories((Dir.Path / name).parent_path());
+        WriteBytes(Dir.File(name), Frames(3));
+    }
+    WriteBytes(Dir.File("a/notes.txt"), Frames(3));
+    WriteBytes(Dir.File("a/c.mp3x"), Frames(3));
+    WriteBytes(Dir.File("a/bad.mp3"), "no audio here");
+    WriteBytes(Scratch.File("first.bin"), Frames(3));
+
+    // Relative to the current folder when there is no output document.
+    const fs::path before = fs::current_path();
+    fs::current_path(Dir.Path);
+    const TCliRun run = Report({"--template", Scratch.File("names.tpl"), Scratch.File("first.bin"), "."});
+    fs::current_path(before);
+    EXPECT_EQ(run.Status, 1);
+    const std::string scratch = "../" + Scratch.Path.filename().string() + "/";
+    EXPECT_EQ(run.Out, scratch + "first.bin\nA.mp3\na/sub/w.mp3\na/x.Mp3\na/y.mp3\nb/Z.MP3\ndir.mp3/v.mp3\n");
+    EXPECT_NE(run.Err.find("./a/bad.mp3: no MPEG audio frame found"), std::string::npos) << run.Err;
+}
+
+TEST_F(CliReport, KeysOrderAsTheTreeSortsAndTheOutputDocumentIsWritten)
+{
+    const std::pair<const char*, const char*> files[] = {
+        {"1.mp3", "beta"}, {"2.mp3", "Alfa"}, {"3.mp3", "alfa"}, {"4.mp3", "Beta"}, {"5.mp3", "alfa"}};
+    for (const auto& [name, artist] : files)
+        WriteBytes(Dir.File(name), Frames(3) + TagBlock("Title", artist));
+    WriteBytes(Scratch.File("groups.tpl"),
+               "[header]\n# %OD,T% %TN,T%\n[group-header]\n%GA,T%:\n[item]\n %FPR,T%%FN,T%\n[footer]\n%GC,T% groups\n");
+
+    const std::string output = Dir.File("lists/by artist.txt");
+    fs::create_directory(Dir.Path / "lists");
+    TCliRun run = Report({"--template", Scratch.File("groups.tpl"), "--group-by", "%GA,T%", "--sort-by", "%T,T%", "-o",
+                          output, Dir.Path.string()});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    // Lower case before upper case, then letters: not the byte order (A, B, a, b).
+    EXPECT_EQ(ReadBytes(output), "# by artist.txt groups.tpl\nalfa:\n ../3.mp3\n ../5.mp3\nAlfa:\n ../2.mp3\n"
+                                 "beta:\n ../1.mp3\nBeta:\n ../4.mp3\n4 groups\n");
+
+    run = Report({"--template", Scratch.File("groups.tpl"), "-o", Dir.File("no/such/out.txt"), Dir.Path.string()});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find(Dir.File("no/such/out.txt") + ": cannot write the report"), std::string::npos) << run.Err;
+}
+
+TEST_F(CliReport, UsageAndTemplateErrors)
+{
+    WriteBytes(Dir.File("a.mp3"), Frames(3));
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Message;
+    } cases[] = {
+        {{Dir.File("a.mp3")}, 2, "no --template given"},
+        {{"--template", Scratch.File("names.tpl")}, 2, "no file or folder given"},
+        {{"--template", Scratch.File("missing.tpl"), Dir.File("a.mp3")}, 1,
+         Scratch.File("missing.tpl") + ": No such file or directory"},
+        {{"--template", Dir.Path.string(), Dir.File("a.mp3")}, 1, Dir.Path.string() + ": not a regular file"},
+        {{"--template", Scratch.File("names.tpl"), Dir.File("gone.mp3")}, 1, Dir.File("gone.mp3") + ": no such file"},
+    };
+    for (const auto& c : cases) {
+        const TCliRun run = Report(c.Args);
+        EXPECT_EQ(run.Status, c.Status) << c.Message;
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    }
+}
+
+// The templates of examples/ render every item they hold.
+TEST_F(CliReport, ExamplesRenderWithoutLeftOverItems)
+{
+    fs::create_directories(Dir.Path / "Music/Alfa");
+    WriteBytes(Dir.File("Music/Alfa/Nordljus.mp3"), Frames(3) + TagBlock("Nordljus", "Alfa"));
+    WriteBytes(Dir.File("Music/Beta - Natt.mp3"), Frames(3));
+    const std::string examples = KVASTRA_EXAMPLES;
+    const struct {
+        const char* Template;
+        std::vector<std::string> Options;
+        const char* Start;
+    } cases[] = {
+        {"playlist.m3u.tpl", {}, "#EXTM3U\n#EXTINF:0,Alfa - Nordljus\n../Music/Alfa/Nordljus.mp3\n#EXTINF:0,Beta - Natt\n"},
+        {"table.csv.tpl", {}, "No,Artist,Title,"},
+        {"artists.html.tpl", {"--group-by", "%GA,T%"}, "<!DOCTYPE html>"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.Options;
+        for (const std::string& word : {std::string("--template"), examples + "/" + c.Template, std::string("-o"),
+                                        Dir.File("Lists/out"), Dir.File("Music")})
+            args.push_back(word);
+        fs::create_directories(Dir.Path / "Lists");
+        const TCliRun run = Report(args);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        const std::string out = ReadBytes(Dir.File("Lists/out"));
+        EXPECT_TRUE(out.starts_with(c.Start)) << out;
+        EXPECT_EQ(out.find('%'), std::string::npos) << out;
+        EXPECT_EQ(out.find("association error"), std::string::npos) << out;
+    }
+}
+
+} // namespace
