@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test headless, runs the window tests again on a real X server
 # (Xvfb), then builds and runs the whole suite again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, so that a memory fault fails the run.
+# UndefinedBehaviorSanitizer, so that a memory fault fails the run, and runs each fuzz
+# target of fuzz/ for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -19,6 +20,26 @@ echo "== window tests on X11 =="
 bash scripts/x11-tests.sh build/test
 # ---- end of the X server block ----------------------------------------------------------
 
+# --- Tests that need an access denied: again, with every capability dropped ---
+# Root may write a read-only file and list a folder without permissions, so these tests
+# skip themselves when the access is granted. Here they run with root's capabilities
+# dropped (root stays the owner of the files they make, and the owner's permission bits
+# then hold), and a skip fails the stage. Add a test here when it probes for a denial.
+denied_access_tests='^(TagWriting\.ReadOnlyFileGivesTheOpenError|ScanTest\.UnreadableFolderCountsAsEmpty)$'
+run_denied_access_tests() { # build folder
+  echo "== tests that need an access denied, capabilities dropped ($1) =="
+  local without_caps=() log="$1/denied-access.log"
+  [ "$(id -u)" -ne 0 ] || without_caps=(setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all --)
+  ${without_caps[@]+"${without_caps[@]}"} ctest --test-dir "$1" --output-on-failure --no-tests=error \
+    -R "$denied_access_tests" | tee "$log"
+  if grep -q '\*\*\*Skipped' "$log"; then
+    echo "A test that needs an access denied was skipped although the capabilities were dropped." >&2
+    exit 1
+  fi
+}
+run_denied_access_tests build/test
+# --- end of the capability-dropped tests ---
+
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVASTRA_SANITIZE=ON -DKVASTRA_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
@@ -27,3 +48,11 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build/asan --output-on-failure -j"$jobs"
+# --- The tests that need an access denied, under the sanitizers ---
+run_denied_access_tests build/asan
+# --- end of the capability-dropped tests under the sanitizers ---
+
+# --- Fuzz targets (scripts/fuzz.sh): a short run of each, so that a regression shows ---
+echo "== fuzz targets =="
+bash scripts/fuzz.sh 20
+# --- end of the fuzz targets ---

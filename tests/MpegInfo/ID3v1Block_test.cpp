@@ -39,6 +39,7 @@ TEST(Windows1252, RoundTripAndUnmappable)
         {"x\xFFy", "x?y", false},
         {"a\xE0\x80\x80" "b", "a???b", false},
         {"\xC0\x80\xED\xA0\x80", "?????", false},
+        {"\xF0\x80\x81\x81\xF4\x90\x80\x80", "????????", false}, // overlong "A", above U+10FFFF
     };
     for (const TRow& row : rows) {
         EXPECT_EQ(Utf8ToWindows1252(row.Utf8), row.Bytes) << row.Utf8;

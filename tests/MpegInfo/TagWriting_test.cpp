@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,10 +129,14 @@ TEST_F(TagWriting, PathLongerThan255CharactersNamesItsOwnFile)
 
 TEST_F(TagWriting, ReadOnlyFileGivesTheOpenError)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     const std::string path = Make(Frames(2));
     ::chmod(path.c_str(), 0444);
+    // A process with CAP_DAC_OVERRIDE (root, as a rule) may write it all the same; the test
+    // command runs this test again with the capabilities dropped.
+    if (const int fd = ::open(path.c_str(), O_RDWR); fd >= 0) {
+        ::close(fd);
+        GTEST_SKIP() << "this process may write a read-only file";
+    }
     EXPECT_EQ(Audio.WriteTag(), EACCES);
     EXPECT_EQ(std::filesystem::file_size(path), 2 * 417u);
     EXPECT_TRUE(Audio.IsValid()) << "ReadData still ran";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dirent.h>
 #include <functional>
 #include <stdexcept>
 #include <unistd.h>
@@ -136,10 +137,15 @@ TEST_F(ScanTest, LabelsTotalsAndOrders)
 
 TEST_F(ScanTest, UnreadableFolderCountsAsEmpty)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
     MakeFile(Root() / "locked/inside", 5242880);
     fs::permissions(Root() / "locked", fs::perms::none);
+    // A process with CAP_DAC_READ_SEARCH (root, as a rule) lists it all the same; the test
+    // command runs this test again with the capabilities dropped.
+    if (DIR* listing = ::opendir((Root() / "locked").c_str())) {
+        ::closedir(listing);
+        fs::permissions(Root() / "locked", fs::perms::owner_all);
+        GTEST_SKIP() << "this process may list a folder without permissions";
+    }
     TTreeModel tree;
     ScanAndWait(RootPath(), tree);
     fs::permissions(Root() / "locked", fs::perms::owner_all);

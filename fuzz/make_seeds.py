@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets: make_seeds.py OUT_DIR makes OUT_DIR/<target>/.
+
+Every seed is built here from the file formats and the template syntax; none is copied
+from elsewhere. The template seeds take the macro names from the catalogue's source, so
+that new macros are seeded without a change here."""
+
+import os
+import re
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# (version bits, layer bits, bit-rate index, sample-rate index) -> frame length in bytes,
+# computed the way the frame header code measures frames.
+SAMPLE_RATES = {3: (44100, 48000, 32000), 2: (22050, 24000, 16000), 0: (11025, 12000, 8000)}
+BIT_RATES = {
+    (3, 3): (0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448),
+    (3, 2): (0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384),
+    (3, 1): (0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320),
+    "low1": (0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256),
+    "low": (0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160),
+}
+
+
+def header(version_bits=3, layer_bits=1, rate=9, sample=0, padding=0, mode=1, protection=1,
+           copyright_bit=0, original=1):
+    word = (0x7FF << 21) | (version_bits << 19) | (layer_bits << 17) | (protection << 16)
+    word |= (rate << 12) | (sample << 10) | (padding << 9) | (mode << 6) | (copyright_bit << 3)
+    word |= original << 2
+    return struct.pack(">I", word)
+
+
+def frame_length(version_bits, layer_bits, rate, sample, padding=0):
+    sample_rate = SAMPLE_RATES[version_bits][sample]
+    if version_bits == 3:
+        kbit = BIT_RATES[(3, layer_bits)][rate]
+    else:
+        kbit = BIT_RATES["low1" if layer_bits == 3 else "low"][rate]
+    if layer_bits == 3:  # layer I
+        return (12000 * kbit // sample_rate + padding) * 4
+    factor = 72000 if layer_bits == 1 and version_bits != 3 else 144000
+    return factor * kbit // sample_rate + padding
+
+
+def frames(count, **fields):
+    fields.setdefault("version_bits", 3)
+    fields.setdefault("layer_bits", 1)
+    fields.setdefault("rate", 9)
+    fields.setdefault("sample", 0)
+    length = frame_length(fields["version_bits"], fields["layer_bits"], fields["rate"],
+                          fields["sample"], fields.get("padding", 0))
+    one = header(**fields)
+    return (one + bytes(length - 4)) * count
+
+
+def tag(title=b"Nordljus", artist=b"Alfa", album=b"", year=b"1998", comment=b"", track=0,
+        genre=17):
+    def field(text, size):
+        return text[:size].ljust(size, b"\0")
+    block = b"TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4)
+    block += field(comment, 30)
+    return block[:126] + bytes([track, genre])
+
+
+def xing_frame(frame_count):
+    first = bytearray(frames(1))
+    first[36:40] = b"Xing"
+    first[40:48] = struct.pack(">II", 15, frame_count)
+    return bytes(first)
+
+
+def frame_search_seeds():
+    # Two leading bytes: options (search limit, pump, handler) and filler (see the target).
+    plain = b"\0\0"
+    return {
+        "two_frames_tagged": plain + frames(2) + tag(),
+        "false_header_then_frames": plain + header() + bytes(996) + frames(3),
+        "xing": plain + xing_frame(10000) + frames(2) + tag(),
+        "xing_no_count": plain + xing_frame(0) + frames(2),
+        "id3v2_then_frames": plain + b"ID3\x03\0\0\0\0\0\x20" + bytes(32) + frames(2),
+        "mpeg2_layer3": plain + frames(2, version_bits=2, rate=8, sample=0) + tag(comment=b"x" * 30),
+        "mpeg25_layer2_padded": plain + frames(2, version_bits=0, layer_bits=2, rate=14, padding=1),
+        "layer1_mono": plain + frames(2, layer_bits=3, rate=14, sample=1, mode=3),
+        "small_frames": plain + frames(2, version_bits=2, rate=1, sample=1),
+        "text_file": plain + b"This is not MPEG audio.\n" * 8,
+        "five_bytes": plain + b"\xFF\xFB\x90\x64\0",
+        "cut_second_frame": plain + frames(1) + header()[:2],
+        "limit_pump_handler": bytes([0x40 | 0x80 | 5, 0]) + bytes(600) + frames(2) + tag(),
+        "across_buffer": bytes([0, 0xF8]) + frames(3),
+    }
+
+
+def frame_header_seeds():
+    def seed(word, length=4000000, date=0x5A210000, duration=0, sample=44100, bit=128):
+        return struct.pack(">I", word) + struct.pack("<iiHii", length, date, duration, sample, bit)
+    return {
+        "mpeg1_layer3": seed(0xFFFB9064),
+        "no_date": seed(0xFFFB9064, date=0),
+        "tiny_length": seed(0xFFFB9064, length=5),
+        "reserved_version": seed(0xFFEB9064),
+        "layer0": seed(0xFFF99064),
+        "free_format": seed(0xFFFB0064),
+        "forbidden_rate": seed(0xFFFBF064),
+        "reserved_sample": seed(0xFFFB9C64),
+        "mpeg2_layer3": seed(0xFFF38064, length=100000, duration=77),
+        "mpeg25_layer1_padded": seed(0xFFE7E264),
+        "no_sync": seed(0x12345678, duration=999),
+        "huge_length": seed(0xFFFBE064, length=0x7FFFFFFF, sample=-1, bit=0x7FFFFFFF),
+    }
+
+
+def id3v1_seeds():
+    def body(block):
+        return block[3:]
+    return {
+        "plain": body(tag()),
+        "full_fields": body(tag(title=b"T" * 30, artist=b"A" * 30, album=b"B" * 30,
+                                comment=b"C" * 30, track=ord("C"))),
+        "track_after_nul": body(tag(comment=b"c" * 28, track=7)),
+        "blanks_then_nuls": body(tag(title=b"abc   ", artist=b"abc" + bytes(27))),
+        "year_with_nuls": body(tag(year=b"98\0\0")),
+        "windows1252": body(tag(title=bytes(range(0x80, 0xA0)), artist=bytes(range(0xA0, 0xBE)),
+                                album="Åsa Öberg €".encode("cp1252"))),
+        "utf8_text": "Nordljus åäö € \u0416 \U0001F600".encode("utf-8"),
+        "malformed_utf8": b"x\xFFy\xC3(\xE2\x82\xF0\x9F\x98",
+    }
+
+
+def template_seeds():
+    seeds = {
+        "plain_text": "no items at all\r\nsecond line",
+        "artist": "%A%",
+        "options": "[%A,L,6%][%GT,R,10,.,U%]",
+        "alignments": "%A,T%%a,L%%A,R,6,*%%A,C,9,-,U%%A,Left,0%%A,X,6%",
+        "case_and_blanks": "%artist,,,,u% % A , T % %FN,C,50,_,C%%T,F%%ALB,L,12,,L%",
+        "percent": "100%% %%%",
+        "characters": "%65%%66,R,3,.%%0%%256%%1.5%%321%%229%%128%",
+        "specials": "x%NL%y%TB%z a%#%b %nl,L,4% %nnn%",
+        "unknown": "%XYZ,R,10% 50% of 100%",
+        "missing_end": "abc %A",
+        "list": "%FPR% %N,R,4% %GDF%",
+        "templates": "%GAT,T% %GAT% %FPN,R,90%",
+        "hex_widths": "%A,R,$10%%A,L,0x8,#%%A,C,-3%",
+        "durations": "%D%%DC%%DM%%DMC%%DF%%L%%LC%%LK%%LKC%%LM%",
+        "dates": "%FD% %FT% %FDTFS% %CD% %CT% %PV%",
+        "utf8_fill": "%A,R,40,\u00E5%%T,C,33,\u20AC,U%",
+    }
+    catalogue = os.path.join(HERE, "..", "src", "MpegInfo", "MacroCatalogue.cpp")
+    try:
+        with open(catalogue, encoding="utf-8") as source:
+            names = re.findall(r'"([^"\n]*)",\s*"([^"\n]*)",\s*\d+', source.read())
+    except OSError:
+        names = []
+    for i, (short, name) in enumerate(names):
+        seeds["macro_%02d" % i] = "%%%s%%|%%%s,R,0%%|%%%s,C,7,*,C%%" % (short, name, short)
+    return {key: value.encode("utf-8") for key, value in seeds.items()}
+
+
+def size_label_seeds():
+    sizes = [0, 52428, 52429, 12897485, 1048576000, 1073741824, 1073741825, 1610612736,
+             161061273600, 1048523, 104805171, 1073689395, 1073736581, -1, -52429,
+             2 ** 63 - 1, -2 ** 63, 10 ** 15]
+    seeds = {}
+    for i, size in enumerate(sizes):
+        for locale in range(4):
+            seeds["size_%02d_%d" % (i, locale)] = struct.pack("<qB", size, locale)
+    return seeds
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: make_seeds.py OUT_DIR")
+    out = sys.argv[1]
+    targets = {
+        "frame_search": frame_search_seeds(),
+        "frame_header": frame_header_seeds(),
+        "id3v1_block": id3v1_seeds(),
+        "template": template_seeds(),
+        "size_label": size_label_seeds(),
+    }
+    for target, seeds in targets.items():
+        folder = os.path.join(out, target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in seeds.items():
+            with open(os.path.join(folder, name), "wb") as seed:
+                seed.write(data)
+
+
+if __name__ == "__main__":
+    main()
