@@ -8,8 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
-cli=$build/src/cli/kvastra-cli
-[ -x "$cli" ] || { echo "build kvastra-cli first ($cli missing)" >&2; exit 1; }
+source bench/common.sh
+bench_cli "$build"
 data=/tmp/kvastra-bench
 mkdir -p "$data"
 file=$data/nompeg-200M.mp3
@@ -24,21 +24,9 @@ PY
 fi
 cat "$file" > /dev/null
 
-best() { # best wall time in seconds of 3 runs of the command
-    local best=""
-    for _ in 1 2 3; do
-        local start end t
-        start=$(date +%s.%N)
-        "$@" > /dev/null || true
-        end=$(date +%s.%N)
-        t=$(echo "$end - $start" | bc -l)
-        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-    done
-    echo "$best"
-}
 
-md5=$(best md5sum "$file")
-ours=$(best "$cli" info --json "$file")
+md5=$(best_wall 3 md5sum "$file")
+ours=$(best_wall 3 "$cli" info --json "$file")
 printf 'md5sum:               %.3f s\n' "$md5"
 printf 'kvastra-cli info:     %.3f s\n' "$ours"
 printf 'ratio kvastra/md5sum: %.2f\n' "$(echo "$ours / $md5" | bc -l)"

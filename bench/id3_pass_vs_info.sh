@@ -7,20 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
-cli=$build/src/cli/kvastra-cli
+source bench/common.sh
+bench_cli "$build"
 pass=$build/bench/bench_id3_window
-for tool in "$cli" "$pass"; do
-    [ -x "$tool" ] || { echo "build the benchmarks first ($tool missing)" >&2; exit 1; }
-done
-command -v bc > /dev/null || apt-get install -y bc > /dev/null
+[ -x "$pass" ] || { echo "build the benchmarks first ($pass missing)" >&2; exit 1; }
 
-data=/tmp/kvastra-bench/id3-tree
-if [ ! -f "$data.done" ]; then
-    rm -rf "$data"
-    python3 bench/gen_mp3_collection.py "$data"
-    touch "$data.done"
-fi
-find "$data" -name '*.mp3' -print0 | xargs -0 cat > /dev/null
+mp3_collection
 
 best() {
     local best=""

@@ -8,8 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
-cli=$build/src/cli/kvastra-cli
-[ -x "$cli" ] || { echo "build kvastra-cli first ($cli missing)" >&2; exit 1; }
+source bench/common.sh
+bench_cli "$build"
 if ! command -v mp3info > /dev/null; then
     apt-get install -y mp3info > /dev/null
 fi
@@ -35,22 +35,10 @@ PY
 fi
 cat "$data"/*.mp3 > /dev/null
 
-best() {
-    local best=""
-    for _ in 1 2 3; do
-        local start end t
-        start=$(date +%s.%N)
-        "$@" > /dev/null 2>&1 || true
-        end=$(date +%s.%N)
-        t=$(echo "$end - $start" | bc -l)
-        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-    done
-    echo "$best"
-}
 
 files=("$data"/*.mp3)
-mp3=$(best mp3info -x "${files[@]}")
-ours=$(best "$cli" info --json "${files[@]}")
+mp3=$(best_wall 3 mp3info -x "${files[@]}")
+ours=$(best_wall 3 "$cli" info --json "${files[@]}")
 printf 'mp3info -x:            %.3f s\n' "$mp3"
 printf 'kvastra-cli info:      %.3f s\n' "$ours"
 printf 'ratio kvastra/mp3info: %.2f\n' "$(echo "$ours / $mp3" | bc -l)"

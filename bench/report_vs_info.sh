@@ -9,17 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
-cli=$build/src/cli/kvastra-cli
-[ -x "$cli" ] || { echo "build kvastra-cli first ($cli missing)" >&2; exit 1; }
-for tool in bc; do command -v $tool > /dev/null || apt-get install -y $tool > /dev/null; done
+source bench/common.sh
+bench_cli "$build"
 
-data=/tmp/kvastra-bench/id3-tree
-if [ ! -f "$data.done" ]; then
-    rm -rf "$data"
-    python3 bench/gen_mp3_collection.py "$data"
-    touch "$data.done"
-fi
-find "$data" -name '*.mp3' -print0 | xargs -0 cat > /dev/null
+mp3_collection
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 

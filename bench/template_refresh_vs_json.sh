@@ -8,8 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
-cli=$build/src/cli/kvastra-cli
-[ -x "$cli" ] || { echo "build kvastra-cli first ($cli missing)" >&2; exit 1; }
+source bench/common.sh
+bench_cli "$build"
 data=/tmp/kvastra-bench
 mkdir -p "$data"
 file=$data/candidates-1M.mp3
@@ -18,21 +18,9 @@ if [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" != 1048576 ]; then
 fi
 template='%FN% %A% %T% %ALB% %Y% %V% %LY% %BR% %SR% %M%'
 
-best() { # best wall time in seconds of 5 runs of the command
-    local best=""
-    for _ in 1 2 3 4 5; do
-        local start end t
-        start=$(date +%s.%N)
-        "$@" > /dev/null 2>&1 || true
-        end=$(date +%s.%N)
-        t=$(echo "$end - $start" | bc -l)
-        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-    done
-    echo "$best"
-}
 
-json=$(best "$cli" info --json "$file")
-text=$(best "$cli" info --template "$template" "$file")
+json=$(best_wall 5 "$cli" info --json "$file")
+text=$(best_wall 5 "$cli" info --template "$template" "$file")
 printf 'info --json:               %.3f s\n' "$json"
 printf 'info --template (10 items): %.3f s\n' "$text"
 printf 'ratio template/json:       %.2f\n' "$(echo "$text / $json" | bc -l)"
