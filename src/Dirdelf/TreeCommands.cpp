@@ -1,6 +1,7 @@
 #include "Dirdelf/TreeCommands.h"
 
 #include "Dirdelf/TTreeModel.h"
+#include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TextHelpers.h"
 
 #include <string>
@@ -27,14 +28,7 @@ void DeleteMp3Nodes(TTreeModel& tree)
 {
     for (int index = 0; index < tree.Count();) {
         TTreeNode* node = tree.GetNodeFromIndex(index);
-        const std::string_view ending = LastChars(TrimControls(node->Text()), 4);
-        bool mp3 = ending.size() == 4;
-        for (size_t i = 0; mp3 && i < 4; ++i) {
-            const char c = ending[i];
-            const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-            mp3 = upper == ".MP3"[i];
-        }
-        if (mp3)
+        if (EndsWithMp3(TrimControls(node->Text())))
             tree.Delete(node); // the same index now names the node after its subtree
         else
             ++index;

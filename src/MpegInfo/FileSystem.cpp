@@ -1,4 +1,5 @@
 #include "MpegInfo/FileSystem.h"
+#include "MpegInfo/TextHelpers.h"
 
 #include "MpegInfo/DateTimeFormat.h"
 
@@ -56,6 +57,21 @@ std::string ExpandFileName(const std::string& path)
     if (result.empty() || trailingSlash)
         result += '/';
     return result;
+}
+
+std::string AbsoluteFolder(const std::string& folder)
+{
+    std::string path = ExpandFileName(folder.empty() ? "." : folder);
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+
+bool EndsWithMp3(std::string_view name)
+{
+    if (name.size() < 4)
+        return false;
+    return UpperCaseAscii(name.substr(name.size() - 4)) == ".MP3";
 }
 
 std::string ExtractFileName(const std::string& path)

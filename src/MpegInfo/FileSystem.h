@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The file-system operations that the MPEG audio code needs, in Linux terms.
 
@@ -13,6 +14,12 @@ bool FileExists(const std::string& path);
 // `path` made absolute against the working folder, with "." and ".." components removed
 // lexically (symbolic links are not resolved). Repeated slashes collapse to one.
 std::string ExpandFileName(const std::string& path);
+// `folder` made absolute as ExpandFileName does, ending in "/"; the empty text stands for
+// the working folder.
+std::string AbsoluteFolder(const std::string& folder);
+
+// True when `name` ends in ".mp3" in any ASCII letter case (song.mp3, SONG.MP3, Song.Mp3).
+bool EndsWithMp3(std::string_view name);
 
 // The text after the last "/" (the whole text when there is none).
 std::string ExtractFileName(const std::string& path);

@@ -179,14 +179,6 @@ std::string RelativeFolder(const std::string& from, const std::string& to)
     return path;
 }
 
-std::string AbsoluteFolder(const std::string& folder)
-{
-    std::string path = ExpandFileName(folder.empty() ? "." : folder);
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    return path;
-}
-
 std::string HoursMinutesSeconds(int64_t seconds)
 {
     char hours[24], minutes[4], rest[4];

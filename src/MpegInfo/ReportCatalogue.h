@@ -76,10 +76,6 @@ TMacroDefinitions BuildReportCatalogue(TReportScope scope, bool hasOutput);
 // empty when they are the same folder.
 std::string RelativeFolder(const std::string& from, const std::string& to);
 
-// `folder` made absolute against the working folder as ExpandFileName does, ending in "/";
-// the empty text stands for the working folder.
-std::string AbsoluteFolder(const std::string& folder);
-
 // Seconds as hours, minutes and seconds with the locale's time separator; hours have at
 // least two digits and are not limited to 24 ("26:00:05").
 std::string HoursMinutesSeconds(int64_t seconds);

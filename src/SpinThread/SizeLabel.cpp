@@ -2,6 +2,7 @@
 
 #include "MpegInfo/LocaleSettings.h"
 #include "MpegInfo/NumberFormat.h"
+#include "MpegInfo/TextHelpers.h"
 
 namespace {
 
@@ -27,11 +28,9 @@ std::string MebibyteText(int64_t bytes)
     text += locale.DecimalSeparator;
     text += static_cast<char>('0' + tenths % 10);
     // Width 5 in characters; "d.d" is three, so short numbers get blanks in front.
-    size_t characters = 0;
-    for (unsigned char c : text)
-        characters += (c & 0xC0) != 0x80;
+    const int characters = CharCount(text);
     if (characters < 5)
-        text.insert(0, 5 - characters, ' ');
+        text.insert(0, static_cast<size_t>(5 - characters), ' ');
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include "FileAnalysis.h"
 
 #include "Dirdelf/LocaleRanks.h"
+#include "MpegInfo/FileSystem.h"
 #include "MpegInfo/Report.h"
 #include "MpegInfo/TMPEGAudio.h"
 
@@ -20,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-bool HasMp3Ending(const std::string& name)
-{
-    if (name.size() < 4)
-        return false;
-    std::string ending = name.substr(name.size() - 4);
-    for (char& c : ending)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return ending == ".mp3";
-}
 
 // Collects the regular files below a folder whose names end in ".mp3" in any letter case.
 // Links to files and folders are followed, but never into a folder that is already an
@@ -59,7 +49,7 @@ public:
             const std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            const bool mp3 = HasMp3Ending(name);
+            const bool mp3 = EndsWithMp3(name);
             if (entry->d_type == DT_REG) {
                 if (mp3)
                     Files.push_back(prefix + name);

@@ -9,6 +9,7 @@
 #include "Dirdelf/Id3Annotation.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
+#include "MpegInfo/FileSystem.h"
 #include "SpinThread/TTreeApplier.h"
 
 #include <QCoreApplication>
@@ -54,12 +55,12 @@ int RunTree(const CliArgs& args)
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     if (format == "ncdu")
-        return WriteNcduTree(ScanPath(dir), output);
+        return WriteNcduTree(AbsoluteFolder(dir), output);
 
     TTreeModel tree;
     {
         TTreeApplier applier(tree);
-        RunScan(ScanPath(dir), applier);
+        RunScan(AbsoluteFolder(dir), applier);
     }
     for (const auto& [option, value] : options->Options) {
         if (option == "--alphabetize") {
