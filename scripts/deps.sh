@@ -1,16 +1,18 @@
-# Sourced by run.sh and test.sh: installs the Debian packages the build needs, once.
+# Sourced by run.sh, test.sh and fuzz.sh: installs the Debian packages the build needs, once.
 # Only missing packages are installed, so a machine that has them is left alone.
-kvastra_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev libicu-dev fonts-dejavu-core ncdu gdu
-                  # the window tests on a real X server, Qt's translations, the desktop entry check
-                  xvfb xauth openbox x11-utils qt6-translations-l10n desktop-file-utils)
-kvastra_missing=()
-for p in "${kvastra_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || kvastra_missing+=("$p")
-done
-if [ ${#kvastra_missing[@]} -gt 0 ]; then
-  echo "Installing: ${kvastra_missing[*]}"
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${kvastra_missing[@]}"
-fi
+kvastra_install() { # package...
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+kvastra_install cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
+                libbenchmark-dev libicu-dev fonts-dejavu-core ncdu gdu \
+                xvfb xauth openbox x11-utils qt6-translations-l10n desktop-file-utils
+# (the last line: the window tests on a real X server, Qt's translations, the desktop entry check)

@@ -23,21 +23,12 @@ seconds=${1:-30}
 source scripts/deps.sh
 
 # clang with its libFuzzer runtime, and python3 for the seed script.
-fuzz_missing=()
-for p in clang libclang-rt-14-dev python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || fuzz_missing+=("$p")
-done
-if [ ${#fuzz_missing[@]} -gt 0 ]; then
-  echo "Installing: ${fuzz_missing[*]}"
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${fuzz_missing[@]}"
-fi
+kvastra_install clang libclang-rt-14-dev python3
 clangxx=$(command -v clang++ || command -v clang++-14)
 
 echo "== build (fuzz targets) =="
 cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz -j"$(nproc)"
+cmake --build build/fuzz -j"${jobs:-$(nproc)}"
 python3 fuzz/make_seeds.py build/fuzz/seeds
 
 echo "== fuzz, ${seconds} s per target =="
