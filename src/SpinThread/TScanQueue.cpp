@@ -227,7 +227,8 @@ void TScanQueue::Serve(TScanSink& sink)
             try {
                 more = Apply(*reinterpret_cast<const TRecord*>(ring + offset), sink);
             } catch (...) {
-                // The change failed: the scan ends here, quietly.
+                // The change failed: the scan ends here.
+                FError = std::current_exception();
                 Cancel();
                 return;
             }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string_view>
 
@@ -70,6 +71,8 @@ public:
     bool Cancelled() const { return (FState.load() & CancelledBit) != 0; }
     // True once the sink has had the last change of a scan that was not cancelled.
     bool Ended() const { return (FState.load() & EndedBit) != 0; }
+    // What the change that failed threw, or null.
+    const std::exception_ptr& Error() const { return FError; }
 
 private:
     enum TKind : uint8_t { Root, File, Folder, Finish, End, Wrap };
@@ -113,4 +116,5 @@ private:
     // Main thread only.
     alignas(64) uint64_t FReadLocal = 0;
     bool FServing = false;
+    std::exception_ptr FError;
 };

@@ -103,10 +103,18 @@ void TSpinThread::run()
     try {
         FQueue.PushRoot(FPath);
         ScanFolder(AT_FDCWD, FPath.c_str(), 0);
+    } catch (const TScanQueue::TCancelled&) {
+        // Stopped, or a change failed: the end notification still follows.
     } catch (...) {
-        // A stop, or an error: the scan ends quietly; the end notification still follows.
+        // An error of the walk ends the scan; the end notification still follows.
+        FWalkError = std::current_exception();
     }
     FQueue.Close();
+}
+
+std::exception_ptr TSpinThread::Error() const
+{
+    return FQueue.Error() ? FQueue.Error() : FWalkError;
 }
 
 bool TSpinThread::IsAncestor(dev_t device, ino_t inode) const

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -69,6 +70,10 @@ public:
     void RequestStop();
     // RequestStop, then waits for the thread to end.
     void Stop();
+    // Main thread, once the thread has finished: what ended the scan early (a change that
+    // threw, or an error of the walk), or null; a stop request is no error. The window lets
+    // such a scan end quietly; kvastra-cli reports it.
+    std::exception_ptr Error() const;
 
 protected:
     void run() override; // Execute
@@ -89,4 +94,5 @@ private:
     // buffer for a whole folder's directory entries.
     std::vector<std::pair<dev_t, ino_t>> FAncestors;
     std::vector<std::vector<char>> FEntryBuffers;
+    std::exception_ptr FWalkError; // written by the scan thread before it ends
 };

@@ -67,12 +67,21 @@ int WriteNcduTree(const std::string& path, const std::optional<std::string>& out
     std::ostream& out = output ? static_cast<std::ostream&>(file) : std::cout;
     TNcduExport ncdu(out, "kvastra-cli", KVASTRA_VERSION, static_cast<int64_t>(std::time(nullptr)));
     TNcduSink sink(ncdu, out);
-    RunScan(path, sink);
+    std::string scanError;
+    try {
+        RunScan(path, sink);
+    } catch (const std::exception& e) {
+        scanError = e.what();
+    }
     ncdu.Finish();
     if (output)
         file.close();
     if (!out) {
         std::cerr << "kvastra-cli: tree: " << output.value_or("standard output") << ": cannot write the export\n";
+        return 1;
+    }
+    if (!scanError.empty()) {
+        std::cerr << "kvastra-cli: tree: the scan of " << path << " ended early: " << scanError << '\n';
         return 1;
     }
     return 0;

@@ -12,4 +12,6 @@ void RunScan(const std::string& path, TScanSink& sink)
     QObject::connect(&scan, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     scan.start();
     loop.exec();
+    if (const std::exception_ptr error = scan.Error())
+        std::rethrow_exception(error);
 }

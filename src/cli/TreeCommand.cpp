@@ -58,9 +58,12 @@ int RunTree(const CliArgs& args)
         return WriteNcduTree(AbsoluteFolder(dir), output);
 
     TTreeModel tree;
-    {
+    try {
         TTreeApplier applier(tree);
         RunScan(AbsoluteFolder(dir), applier);
+    } catch (const std::exception& e) {
+        std::cerr << "kvastra-cli: tree: the scan of " << dir << " ended early: " << e.what() << '\n';
+        return 1;
     }
     for (const auto& [option, value] : options->Options) {
         if (option == "--alphabetize") {

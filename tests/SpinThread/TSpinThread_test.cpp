@@ -104,7 +104,8 @@ void Replay(const std::vector<TChange>& changes, size_t count, TScanSink& sink)
 }
 
 // Runs a scan of `path` into `sink` and serves it until the thread has ended.
-void ScanIntoSink(const std::string& path, TScanSink& sink)
+// Scans `path` into `sink`; returns what ended the scan early, or "" when nothing did.
+std::string ScanIntoSink(const std::string& path, TScanSink& sink)
 {
     TSpinThread scan(path, sink);
     scan.start();
@@ -112,7 +113,14 @@ void ScanIntoSink(const std::string& path, TScanSink& sink)
     timer.start();
     while (!scan.isFinished() && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(scan.isFinished());
+    EXPECT_TRUE(scan.isFinished());
+    try {
+        if (scan.Error())
+            std::rethrow_exception(scan.Error());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
 }
 
 // The changes of a full scan of a folder of `files` files spread over ten folders.
@@ -121,7 +129,7 @@ std::vector<TChange> ManyFilesChanges(const fs::path& root, const std::string& r
     for (int i = 0; i < files; ++i)
         MakeFile(root / ("d" + std::to_string(i % 10)) / std::to_string(i), i);
     TRecordingSink all;
-    ScanIntoSink(rootPath, all);
+    EXPECT_EQ(ScanIntoSink(rootPath, all), "");
     return all.Changes;
 }
 
@@ -222,7 +230,7 @@ TEST_F(ScanTest, ChangesCarryExactSizesAndUnlistableFolders)
     std::filesystem::create_symlink("edge/three", Root() / "tothree");
     std::filesystem::create_symlink("nowhere", Root() / "dangling");
     TRecordingSink sink;
-    ScanIntoSink(RootPath(), sink);
+    EXPECT_EQ(ScanIntoSink(RootPath(), sink), "");
     std::vector<TChange> changes = sink.Changes;
     ASSERT_GE(changes.size(), 2u);
     EXPECT_EQ(changes.front(), (TChange{'R', RootPath()}));
@@ -279,15 +287,15 @@ TEST_F(ScanTest, RecordedChangesReplayedGiveTheSameTree)
 {
     MakeEdgeCaseFolder(Root());
     TRecordingSink sink;
-    ScanIntoSink(RootPath(), sink);
+    EXPECT_EQ(ScanIntoSink(RootPath(), sink), "");
     TTreeModel replayed;
     TTreeApplier applier(replayed);
     Replay(sink.Changes, sink.Changes.size(), applier);
     EXPECT_EQ(TreeLines(replayed), EdgeCaseLines(RootPath()));
 }
 
-// A change that fails ends the scan quietly: the tree keeps exactly the changes before it,
-// nothing after it reaches the sink, and the thread ends.
+// A change that fails ends the scan: the tree keeps exactly the changes before it, nothing
+// after it reaches the sink, the thread ends, and the scan reports the error.
 TEST_F(ScanTest, AChangeThatFailsEndsTheScan)
 {
     const std::vector<TChange> all = ManyFilesChanges(Root(), RootPath(), 3000);
@@ -309,7 +317,7 @@ TEST_F(ScanTest, AChangeThatFailsEndsTheScan)
         };
         TTreeModel tree, expected;
         TFailingSink sink(tree, failing);
-        ScanIntoSink(RootPath(), sink);
+        EXPECT_EQ(ScanIntoSink(RootPath(), sink), "change failed");
         EXPECT_EQ(sink.Calls, failing + 1);
         TTreeApplier reference(expected);
         Replay(all, failing, reference);
@@ -360,6 +368,7 @@ TEST_F(ScanTest, AStopRequestEndsTheScanAfterTheChangesApplied)
     EXPECT_EQ(tree.Count(), 700);
     EXPECT_EQ(tree.GetFirstNode()->Text(), RootPath()) << "the root is still open: no size in front";
     ExpectConsistent(tree);
+    EXPECT_FALSE(scan.Error()) << "a stop request is no error";
 }
 
 // Destroying a scan whose queue is full and unserved (the main thread never came to it):
