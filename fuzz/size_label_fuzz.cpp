@@ -29,16 +29,6 @@ constexpr TSeparators Locales[] = {
     {"\u066B", "\u066C"}, // Arabic separators: two bytes each
 };
 
-bool StartsWith(std::string_view s, std::string_view prefix)
-{
-    return s.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view s, std::string_view suffix)
-{
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 // Reads a number written with the given separators; checks the grouping on the way.
 long double ReadNumber(std::string_view text, const TSeparators& sep, int decimals, int64_t bytes)
 {
@@ -97,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const long double mebibytes = static_cast<long double>(bytes) / 1024 / 1024;
     const bool gibibytes = mebibytes > 1024;
     const std::string_view head = gibibytes ? "" : "  ", tail = gibibytes ? " GB " : "  ";
-    FUZZ_CHECK(StartsWith(label, head) && EndsWith(label, tail), "%lld: '%s'", (long long)bytes,
+    FUZZ_CHECK(label.starts_with(head) && label.ends_with(tail), "%lld: '%s'", (long long)bytes,
                fuzz::Escaped(label).c_str());
     std::string_view number = std::string_view(label).substr(head.size(), label.size() - head.size() - tail.size());
     const int numberWidth = fuzz::CodePoints(number);

@@ -38,7 +38,6 @@ public:
 
     // The path handed to LoadFile.
     const std::string& FullFname() const { return FFullFname; }
-    const TMPEGAudio& MpegAudio() const { return FMpegAudio; }
 
     QLabel* Label1;
     QLabel* OldFname;

@@ -19,6 +19,8 @@
 
 namespace {
 
+// The ID3v1 block at the end of a file, as a signed file offset.
+constexpr int64_t TagBytes = ID3v1::BlockSize;
 constexpr int64_t NoLimit = std::numeric_limits<int64_t>::max();
 
 int32_t Saturate32(int64_t value)
@@ -89,7 +91,7 @@ bool ReadTag(TBufferedReader& reader, int64_t length, TMPEGFileInfo& info)
     if (length <= static_cast<int64_t>(ID3v1::BlockSize))
         return true;
     TTagBlock block;
-    reader.Seek(length - 128);
+    reader.Seek(length - TagBytes);
     if (!reader.ReadExactly(block.data(), block.size()))
         return false;
     if (HasTagMarker(block))
@@ -364,10 +366,10 @@ int32_t TMPEGAudio::WriteTag()
         TTagBlock old;
         int64_t at = length;
         if (length > static_cast<int64_t>(ID3v1::BlockSize)) {
-            if (!file.ReadExactlyAt(length - 128, old.data(), old.size()))
+            if (!file.ReadExactlyAt(length - TagBytes, old.data(), old.size()))
                 fail("read the ID3v1 tag of");
             if (HasTagMarker(old))
-                at = length - 128;
+                at = length - TagBytes;
         }
         std::size_t written = 0;
         if (file.WriteAt(at, block.data(), block.size(), &written))
@@ -390,9 +392,9 @@ int32_t TMPEGAudio::RemoveTag()
         if (length <= static_cast<int64_t>(ID3v1::BlockSize))
             return;
         TTagBlock block;
-        if (!file.ReadExactlyAt(length - 128, block.data(), block.size()))
+        if (!file.ReadExactlyAt(length - TagBytes, block.data(), block.size()))
             fail("read the ID3v1 tag of");
-        if (HasTagMarker(block) && !file.Truncate(length - 128))
+        if (HasTagMarker(block) && !file.Truncate(length - TagBytes))
             fail("cut the ID3v1 tag off");
     });
 }

@@ -44,7 +44,7 @@ public:
         }
         FAncestors.push_back(id);
         const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
-        std::vector<std::string> folders;
+        std::vector<std::pair<std::string, struct stat>> folders;
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
             if (name == "." || name == "..")
@@ -58,17 +58,14 @@ public:
                 if (::stat((prefix + name).c_str(), &st) != 0)
                     continue; // a dangling link
                 if (S_ISDIR(st.st_mode))
-                    folders.push_back(prefix + name);
+                    folders.emplace_back(prefix + name, st);
                 else if (S_ISREG(st.st_mode) && mp3)
                     Files.push_back(prefix + name);
             }
         }
         ::closedir(dir);
-        for (const std::string& sub : folders) {
-            struct stat st {};
-            if (::stat(sub.c_str(), &st) == 0)
-                Walk(sub, st);
-        }
+        for (const auto& [sub, st] : folders)
+            Walk(sub, st);
         FAncestors.pop_back();
     }
 
