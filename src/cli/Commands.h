@@ -9,5 +9,6 @@ using CliArgs = std::vector<std::string>;
 int RunInfo(const CliArgs& args);
 int RunTag(const CliArgs& args);
 int RunTree(const CliArgs& args);
+int RunTreemap(const CliArgs& args);
 int RunRename(const CliArgs& args);
 int RunReport(const CliArgs& args);

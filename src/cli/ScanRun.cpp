@@ -5,6 +5,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <sys/stat.h>
+
 void RunScan(const std::string& path, TScanSink& sink)
 {
     TSpinThread scan(path, sink);
@@ -14,4 +19,18 @@ void RunScan(const std::string& path, TScanSink& sink)
     loop.exec();
     if (const std::exception_ptr error = scan.Error())
         std::rethrow_exception(error);
+}
+
+bool CheckScanFolder(const char* command, const std::string& dir)
+{
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) {
+        std::cerr << "kvastra-cli: " << command << ": " << dir << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        std::cerr << "kvastra-cli: " << command << ": " << dir << ": not a folder\n";
+        return false;
+    }
+    return true;
 }

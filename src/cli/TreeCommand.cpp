@@ -14,12 +14,9 @@
 
 #include <QCoreApplication>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <stdexcept>
-#include <sys/stat.h>
 
 int RunTree(const CliArgs& args)
 {
@@ -40,15 +37,8 @@ int RunTree(const CliArgs& args)
         return UsageError("tree: --format ncdu writes the tree as scanned; --alphabetize, --drop-mp3 and --id3 "
                           "apply to the text");
 
-    struct stat st {};
-    if (stat(dir.c_str(), &st) != 0) {
-        std::cerr << "kvastra-cli: tree: " << dir << ": " << std::strerror(errno) << '\n';
+    if (!CheckScanFolder("tree", dir))
         return 1;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        std::cerr << "kvastra-cli: tree: " << dir << ": not a folder\n";
-        return 1;
-    }
 
     int argc = 1;
     char name[] = "kvastra-cli";

@@ -23,6 +23,9 @@ const char* const Usage =
     "        and write the tree as text to FILE or to standard output\n"
     "  tree DIR --format ncdu [-o FILE]\n"
     "        write the tree as scanned in ncdu's export format (ncdu -f FILE, gdu -f FILE)\n"
+    "  treemap DIR -o FILE.png|FILE.svg [--size WxH]\n"
+    "        scan a folder and write its treemap: a shaded PNG with names and a legend, or\n"
+    "        an SVG with one element per file and folder (default size 1600x1000)\n"
     "  rename [--name NEW] [--split] [--dry-run] FILE\n"
     "        propose an \"artist - title.mp3\" name, write the tag and rename the file\n"
     "  report --template FILE [-o OUTPUT] [--group-by ITEM] [--sort-by ITEM] PATH...\n"
@@ -52,6 +55,8 @@ int main(int argc, char** argv)
         return RunTag(args);
     if (command == "tree")
         return RunTree(args);
+    if (command == "treemap")
+        return RunTreemap(args);
     if (command == "rename")
         return RunRename(args);
     if (command == "report")

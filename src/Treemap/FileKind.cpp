@@ -1,0 +1,79 @@
+#include "Treemap/FileKind.h"
+
+#include <algorithm>
+
+namespace {
+
+struct TEnding {
+    std::string_view Ending;
+    TFileKind Kind;
+};
+
+// Sorted by ending, for a binary search.
+constexpr TEnding Endings[] = {
+    {"7z", TFileKind::Archive},     {"aac", TFileKind::Audio},        {"aiff", TFileKind::Audio},
+    {"ape", TFileKind::Audio},      {"avi", TFileKind::Video},        {"bmp", TFileKind::Image},
+    {"bz2", TFileKind::Archive},    {"c", TFileKind::SourceCode},     {"cc", TFileKind::SourceCode},
+    {"cpp", TFileKind::SourceCode}, {"cs", TFileKind::SourceCode},    {"css", TFileKind::SourceCode},
+    {"csv", TFileKind::Document},   {"cxx", TFileKind::SourceCode},   {"deb", TFileKind::Archive},
+    {"doc", TFileKind::Document},   {"docx", TFileKind::Document},    {"epub", TFileKind::Document},
+    {"flac", TFileKind::Audio},     {"flv", TFileKind::Video},        {"gif", TFileKind::Image},
+    {"go", TFileKind::SourceCode},  {"gz", TFileKind::Archive},       {"h", TFileKind::SourceCode},
+    {"heic", TFileKind::Image},     {"hpp", TFileKind::SourceCode},   {"htm", TFileKind::Document},
+    {"html", TFileKind::Document},  {"iso", TFileKind::Archive},      {"jar", TFileKind::Archive},
+    {"java", TFileKind::SourceCode},{"jpeg", TFileKind::Image},       {"jpg", TFileKind::Image},
+    {"js", TFileKind::SourceCode},  {"json", TFileKind::Document},    {"m4a", TFileKind::Audio},
+    {"m4v", TFileKind::Video},      {"md", TFileKind::Document},      {"mid", TFileKind::Audio},
+    {"mkv", TFileKind::Video},      {"mov", TFileKind::Video},        {"mp2", TFileKind::Audio},
+    {"mp3", TFileKind::Audio},      {"mp4", TFileKind::Video},        {"mpeg", TFileKind::Video},
+    {"mpg", TFileKind::Video},      {"odp", TFileKind::Document},     {"ods", TFileKind::Document},
+    {"odt", TFileKind::Document},   {"oga", TFileKind::Audio},        {"ogg", TFileKind::Audio},
+    {"ogv", TFileKind::Video},      {"opus", TFileKind::Audio},       {"pdf", TFileKind::Document},
+    {"php", TFileKind::SourceCode}, {"pl", TFileKind::SourceCode},    {"png", TFileKind::Image},
+    {"ppt", TFileKind::Document},   {"pptx", TFileKind::Document},    {"ps", TFileKind::Document},
+    {"py", TFileKind::SourceCode},  {"rar", TFileKind::Archive},      {"raw", TFileKind::Image},
+    {"rb", TFileKind::SourceCode},  {"rpm", TFileKind::Archive},      {"rs", TFileKind::SourceCode},
+    {"rtf", TFileKind::Document},   {"sh", TFileKind::SourceCode},    {"svg", TFileKind::Image},
+    {"tar", TFileKind::Archive},    {"tex", TFileKind::Document},     {"tgz", TFileKind::Archive},
+    {"tif", TFileKind::Image},      {"tiff", TFileKind::Image},       {"ts", TFileKind::SourceCode},
+    {"txt", TFileKind::Document},   {"wav", TFileKind::Audio},        {"webm", TFileKind::Video},
+    {"webp", TFileKind::Image},     {"wma", TFileKind::Audio},        {"wmv", TFileKind::Video},
+    {"xcf", TFileKind::Image},      {"xls", TFileKind::Document},     {"xlsx", TFileKind::Document},
+    {"xml", TFileKind::Document},   {"xz", TFileKind::Archive},       {"zip", TFileKind::Archive},
+    {"zst", TFileKind::Archive},
+};
+constexpr size_t LongestEnding = 4;
+
+} // namespace
+
+TFileKind KindOfName(std::string_view name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.size() - dot - 1 > LongestEnding)
+        return TFileKind::Other;
+    char lower[LongestEnding];
+    const size_t length = name.size() - dot - 1;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = name[dot + 1 + i];
+        lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view ending(lower, length);
+    const auto* found = std::lower_bound(std::begin(Endings), std::end(Endings), ending,
+                                         [](const TEnding& e, std::string_view key) { return e.Ending < key; });
+    return found != std::end(Endings) && found->Ending == ending ? found->Kind : TFileKind::Other;
+}
+
+std::string_view FileKindName(TFileKind kind)
+{
+    switch (kind) {
+    case TFileKind::Audio: return "Ljud";
+    case TFileKind::Video: return "Video";
+    case TFileKind::Image: return "Bilder";
+    case TFileKind::Archive: return "Arkiv";
+    case TFileKind::Document: return "Dokument";
+    case TFileKind::SourceCode: return "Källkod";
+    case TFileKind::Other: return "Övrigt";
+    }
+    return "Övrigt";
+}

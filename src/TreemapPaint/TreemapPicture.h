@@ -1,0 +1,33 @@
+#pragma once
+#include "Treemap/SquarifiedLayout.h"
+
+#include <QImage>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TSizeTree;
+
+// The shaded treemap picture: the tiles in the area above a legend strip, each shaded as a
+// cushion, names on the tiles that can hold them, and the legend of the kinds of file.
+
+// The part of a picture of `size` that the tiles fill: all but the legend strip.
+TRect TreemapArea(QSize size);
+
+// Cushion shading (a ridge per level added to each tile's surface, lit from the upper left,
+// shaded per pixel), written straight into `image` (Format_RGB32) over the tiles, which
+// were laid out in TreemapArea(image.size()). A folder's own area shows in the folder
+// colour; every file tile in the colour of its kind.
+void PaintCushions(QImage& image, const TSizeTree& tree, const std::vector<TTile>& tiles);
+
+// The strip under the tiles: each kind's colour, name and share of the root's size.
+void PaintLegend(QImage& image, const TSizeTree& tree);
+
+// The name (elided) on every file tile wide and tall enough to hold a line of it, and the
+// names of large folders in a band at their top. `nameOf` gives a node's name.
+void PaintTileNames(QImage& image, const TSizeTree& tree, const std::vector<TTile>& tiles,
+                    const std::function<std::string(uint32_t node)>& nameOf);
+
+// The whole picture: layout, cushions, legend and names, with the names of `tree`.
+QImage PaintTreemap(const TSizeTree& tree, QSize size);
