@@ -107,10 +107,11 @@ menu Down Down Down Down Down Down Return        # + ID3 tag
 sleep 1
 shot tree-after-id3-tag
 
-# The first album file: select it with the keyboard, then "Justera MP3-namn" (the last item).
+# The first album file: select it with the keyboard, then "Justera MP3-namn" (the item
+# before the last).
 xdotool mousemove --window "$tree" 60 8 click 1
 xdotool key --delay 60 Down Down
-menu Up Return
+menu Up Up Return
 dialog=$(window "Mp3")
 xdotool windowmove "$dialog" 120 330
 xdotool windowactivate --sync "$dialog" key --delay 80 Tab Tab Tab space Tab
@@ -125,8 +126,38 @@ menu
 shot chooser-and-tree-menu
 xdotool key Escape
 
+xdotool key Escape
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
-for png in starting-window tree-window-menu save-dialog tree-after-id3-tag rename-dialog chooser-and-tree-menu; do
+
+# The treemap of a generated tree of 3,000 entries: as kvastra-cli draws it, and as the
+# window beside its tree window, after a click on a tile has selected that file in the tree.
+demo="$work/Demo"
+python3 bench/gen_tree.py "$demo" 3000 1 >/dev/null
+rm -f "$demo/.complete"
+"$cli" treemap "$demo" --size 960x600 -o "$out/treemap-demo.png"
+LANG=sv_SE.UTF-8 LC_ALL= "$program" >"$aux/kvastra.log" 2>&1 &
+app_pid=$!
+start=$(window "Starta h.*r")
+xdotool windowactivate --sync "$start" key Return
+chooser=$(window "Please Select Directory")
+xdotool windowactivate --sync "$chooser"
+xdotool type --delay 10 "$demo"
+xdotool key Return
+tree=$(window "F.*rdigt")
+xdotool windowmove "$tree" 8 40 windowsize "$tree" 330 540
+menu Up Return   # Trädkarta, the last item
+treemap=$(window "Tr.*dkarta .*")
+xdotool windowmove "$treemap" 350 40 windowsize "$treemap" 600 540
+sleep 1
+xdotool mousemove --window "$treemap" 120 100 click 1
+sleep 0.3
+xdotool mousemove --window "$treemap" 130 104
+sleep 1.5  # the tooltip
+shot treemap-window
+
+kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
+for png in starting-window tree-window-menu save-dialog tree-after-id3-tag rename-dialog chooser-and-tree-menu \
+           treemap-demo treemap-window; do
   convert "$out/$png.png" -strip "$out/$png.png"
 done
 du -ch "$out"/*.png | tail -n1

@@ -2,13 +2,17 @@
 
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TTreeItemModel.h"
+#include "DirdelfWindow/TTreeSizes.h"
+#include "DirdelfWindow/TTreemapForm.h"
 #include "Dirdelf/TTreeModel.h"
 #include "SpinThread/TSpinThread.h"
+#include "SpinThread/TTreeApplier.h"
 #include "WindowKit/TSlotGuard.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -16,6 +20,8 @@
 TDirForm::TDirForm(QWidget* parent)
     : QWidget(parent, Qt::Window)
     , FTree(std::make_unique<TTreeModel>())
+    , FApplier(std::make_unique<TTreeApplier>(*FTree))
+    , FSizes(std::make_unique<TTreeSizes>(*FTree, *FApplier))
 {
     setWindowTitle(QStringLiteral("Kvastra"));
     resize(285, 336);
@@ -41,6 +47,8 @@ TDirForm::TDirForm(QWidget* parent)
     N1 = PopupMenu1->addSeparator();
     spinID3tag = item(QStringLiteral("+ ID3 tag"), &TDirForm::spinID3tagClick);
     MP3fix = item(QStringLiteral("Justera MP3-namn"), &TDirForm::MP3fixClick);
+    N2 = PopupMenu1->addSeparator();
+    Tradkarta = item(QStringLiteral("Trädkarta"), &TDirForm::TradkartaClick);
     TreeView->SetPopupMenu(PopupMenu1);
 
     connect(FItemModel, &TTreeItemModel::ExpandAllRequested, TreeView,
@@ -59,6 +67,7 @@ TDirForm::~TDirForm()
     // The scan's changes touch the tree and, through the item model, the view: stop it
     // while all of them still exist.
     FScanThread.reset();
+    delete Treemap;
     // The item model, the view and the rename dialogs refer to the tree, which goes with
     // this object's members: let them go first, before QWidget's destructor would.
     qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
@@ -67,7 +76,8 @@ TDirForm::~TDirForm()
 void TDirForm::StartScan(const std::string& path)
 {
     setWindowTitle(QStringLiteral("Kör"));
-    FScanThread = std::make_unique<TSpinThread>(path, *FTree);
+    FRootFolder = path;
+    FScanThread = std::make_unique<TSpinThread>(path, *FSizes);
     connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished),
             Qt::QueuedConnection);
     FScanThread->start();
@@ -80,6 +90,38 @@ void TDirForm::StartScan(const std::string& path)
 void TDirForm::ScanFinished()
 {
     setWindowTitle(QStringLiteral("Färdigt"));
+    if (FTreemapTimer)
+        FTreemapTimer->stop();
+    RefreshTreemap();
+}
+
+void TDirForm::TradkartaClick()
+{
+    if (!Treemap) {
+        Treemap = new TTreemapForm(*FTree, *FSizes, QString::fromStdString(FRootFolder), this);
+        connect(Treemap, &TTreemapForm::NodeClicked, this, Guarded(this, [this](TTreeNode* node) { SelectFromTreemap(node); }));
+        FTreemapTimer = new QTimer(this);
+        FTreemapTimer->setInterval(1000);
+        connect(FTreemapTimer, &QTimer::timeout, this, Guarded(this, &TDirForm::RefreshTreemap));
+        if (FScanThread && FScanThread->isRunning())
+            FTreemapTimer->start();
+    }
+    Treemap->show();
+    Treemap->raise();
+    Treemap->activateWindow();
+    Treemap->Refresh();
+}
+
+void TDirForm::RefreshTreemap()
+{
+    if (Treemap)
+        Treemap->Refresh();
+}
+
+void TDirForm::SelectFromTreemap(TTreeNode* node)
+{
+    FTree->SetSelected(node);
+    TreeView->scrollTo(FItemModel->IndexOf(node), QAbstractItemView::PositionAtCenter);
 }
 
 void TDirForm::SelectionFromView()

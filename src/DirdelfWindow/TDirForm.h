@@ -5,11 +5,16 @@
 #include <string>
 
 class QAction;
+class QTimer;
 class QMenu;
 class TDirTreeView;
 class TSpinThread;
+class TTreeApplier;
 class TTreeItemModel;
+class TTreeNode;
 class TTreeModel;
+class TTreeSizes;
+class TTreemapForm;
 
 // The tree window: the tree of one chosen folder, filled by the window's scan thread,
 // with the tree commands in a popup menu. Caption "Kvastra" until StartScan, "Kör" while
@@ -34,6 +39,7 @@ public:
     void dennanod1Click();
     void spinID3tagClick();
     void MP3fixClick();
+    void TradkartaClick();
 
     // Components, in the order of the window's layout.
     TDirTreeView* TreeView = nullptr;
@@ -46,6 +52,10 @@ public:
     QAction* N1 = nullptr;
     QAction* spinID3tag = nullptr;
     QAction* MP3fix = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Tradkarta = nullptr;
+    // The treemap window, once "Trädkarta" has opened it.
+    TTreemapForm* Treemap = nullptr;
 
 public slots:
     void ScanFinished();
@@ -53,9 +63,17 @@ public slots:
 private:
     void SelectionFromView();
     void SelectionFromTree();
+    void SelectFromTreemap(TTreeNode* node);
+    void RefreshTreemap();
 
     std::unique_ptr<TTreeModel> FTree;
     TTreeItemModel* FItemModel = nullptr;
+    // The scan's changes reach the tree's applier through the exact sizes of its nodes.
+    std::unique_ptr<TTreeApplier> FApplier;
+    std::unique_ptr<TTreeSizes> FSizes;
     std::unique_ptr<TSpinThread> FScanThread;
+    std::string FRootFolder;
+    // While the scan runs, an open treemap is drawn again every second.
+    QTimer* FTreemapTimer = nullptr;
     bool FSyncingSelection = false;
 };

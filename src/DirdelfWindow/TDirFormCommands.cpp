@@ -32,9 +32,11 @@ void TDirForm::mp31Click()
 {
     TBusyCursor busy;
     DeleteMp3Nodes(*FTree);
+    RefreshTreemap();
 }
 
 void TDirForm::dennanod1Click()
 {
     DeleteSelectedNode(*FTree);
+    RefreshTreemap();
 }

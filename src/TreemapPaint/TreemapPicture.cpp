@@ -151,12 +151,13 @@ void PaintTileNames(QImage& image, const TSizeTree& tree, const std::vector<TTil
         if (tile.OwnArea || tree.IsFolder(tile.Node))
             continue;
         const QRect r = pixelRect(tile.Rect).adjusted(2, 1, -2, -1);
-        if (r.width() < 3 * metrics.averageCharWidth() || r.height() < lineHeight)
+        if (r.width() < 5 * metrics.averageCharWidth() || r.height() < lineHeight)
             continue;
         const QString text = metrics.elidedText(QString::fromStdString(nameOf(tile.Node)), Qt::ElideRight, r.width());
         painter.setPen(Qt::black);
         painter.drawText(r, Qt::AlignCenter, text);
     }
+    std::vector<QRect> bands; // a folder's band never covers a larger folder's
     for (const TTile& tile : tiles) {
         if (tile.OwnArea || !tree.IsFolder(tile.Node) || tile.Depth == 0 || tile.Rect.Area() < pictureArea / 60)
             continue;
@@ -166,6 +167,9 @@ void PaintTileNames(QImage& image, const TSizeTree& tree, const std::vector<TTil
         const QString text = metrics.elidedText(QString::fromStdString(nameOf(tile.Node)) + QLatin1Char('/'),
                                                 Qt::ElideRight, r.width() - 8);
         const QRect band(r.left(), r.top(), metrics.horizontalAdvance(text) + 8, lineHeight + 2);
+        if (std::any_of(bands.begin(), bands.end(), [&band](const QRect& b) { return b.intersects(band); }))
+            continue;
+        bands.push_back(band);
         painter.fillRect(band, QColor(0, 0, 0, 150));
         painter.setPen(Qt::white);
         painter.drawText(band.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);

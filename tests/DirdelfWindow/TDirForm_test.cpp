@@ -59,7 +59,7 @@ void MakeMusic(const fs::path& root)
 
 } // namespace
 
-TEST_F(DirFormTest, MenuHasItsEightItemsInOrder)
+TEST_F(DirFormTest, MenuHasItsItemsInOrder)
 {
     TDirForm form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Kvastra"));
@@ -67,11 +67,11 @@ TEST_F(DirFormTest, MenuHasItsEightItemsInOrder)
     for (QAction* action : form.PopupMenu1->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(captions, (QStringList{"Expandera ALLT", "Spara som TEXT", "Alfabetisera", "- *.mp3",
-                                     "- denna nod", "-", "+ ID3 tag", "Justera MP3-namn"}));
+                                     "- denna nod", "-", "+ ID3 tag", "Justera MP3-namn", "-", "Trädkarta"}));
     for (QAction* action : form.PopupMenu1->actions())
         EXPECT_TRUE(action->isEnabled());
     // The commands work on an empty tree.
-    for (QAction* action : {form.Xpand, form.Alfabetisera1, form.mp31, form.dennanod1})
+    for (QAction* action : {form.Xpand, form.Alfabetisera1, form.mp31, form.dennanod1, form.Tradkarta})
         action->trigger();
     EXPECT_EQ(form.Tree().Count(), 0);
 }

@@ -1,0 +1,148 @@
+// links: DirdelfWindow Treemap TreemapPaint
+// The treemap's costs on a million entries. TreemapLayout: the squarified layout of a
+// synthetic size tree of KVASTRA_TREEMAP_ENTRIES entries (default 1,000,000; fan-out from a
+// handful to thousands per folder, sizes spread over six orders of magnitude) in
+// 1600 x 1000 pixels. TreemapCushions: shading its tiles into one image.
+// TreemapWindowStall: a tree window scans KVASTRA_SCAN_DIR (default /tmp/kvastra-tree-1000000,
+// made by tree_scan_vs_du.sh or treemap_vs_tree.sh), opens its treemap, and the treemap
+// window is resized 20 times, 40 ms apart; counted: the longest stall of the event loop
+// from the menu click to the last picture (target < 50 ms), measured by a 1 ms timer.
+#include "DirdelfWindow/TDirForm.h"
+#include "DirdelfWindow/TTreemapForm.h"
+#include "Dirdelf/TTreeModel.h"
+#include "Treemap/SquarifiedLayout.h"
+#include "Treemap/TSizeTree.h"
+#include "TreemapPaint/TreemapPicture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+TSizeTree SyntheticSizes()
+{
+    const char* text = std::getenv("KVASTRA_TREEMAP_ENTRIES");
+    const size_t target = text ? std::strtoull(text, nullptr, 10) : 1000000;
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    TSizeTree tree;
+    tree.Reserve(target);
+    size_t made = 0;
+    // Depth first: each folder gets a log-uniform number of entries, one in eight a folder.
+    auto fill = [&](auto& self, int depth) -> void {
+        const size_t fanout = static_cast<size_t>(std::lround(3 * std::pow(1000.0, unit(rng))));
+        for (size_t i = 0; i < fanout && made < target; ++i, ++made) {
+            if (depth < 8 && unit(rng) < 0.125) {
+                tree.OpenFolder({});
+                self(self, depth + 1);
+                tree.CloseFolder();
+            } else {
+                tree.AddFile({}, static_cast<int64_t>(std::pow(10.0, 2 + 6 * unit(rng))), static_cast<TFileKind>(i % FileKindCount));
+            }
+        }
+    };
+    tree.OpenFolder("/");
+    while (made < target)
+        fill(fill, 0);
+    tree.CloseAll();
+    return tree;
+}
+
+const TRect Picture{0, 0, 1600, 1000};
+
+void TreemapLayout(benchmark::State& state)
+{
+    const TSizeTree tree = SyntheticSizes();
+    size_t tiles = 0;
+    for (auto _ : state)
+        tiles = SquarifiedLayout(tree, Picture).size();
+    state.counters["entries"] = tree.Count();
+    state.counters["tiles"] = static_cast<double>(tiles);
+}
+
+void TreemapCushions(benchmark::State& state)
+{
+    const TSizeTree tree = SyntheticSizes();
+    const std::vector<TTile> tiles = SquarifiedLayout(tree, Picture);
+    QImage image(1600, 1000, QImage::Format_RGB32);
+    for (auto _ : state)
+        PaintCushions(image, tree, tiles);
+}
+
+void TreemapWindowStall(benchmark::State& state)
+{
+    const char* dir = std::getenv("KVASTRA_SCAN_DIR");
+    std::string path = dir ? dir : "/tmp/kvastra-tree-1000000";
+    if (path.back() != '/')
+        path += '/';
+    double longestStallMs = 0;
+    for (auto _ : state) {
+        TDirForm form;
+        form.show();
+        QEventLoop loop;
+        QObject::connect(&form, &QWidget::windowTitleChanged, &loop, [&](const QString& title) {
+            if (title == QStringLiteral("Färdigt"))
+                loop.quit();
+        });
+        form.StartScan(path);
+        loop.exec();
+
+        QElapsedTimer sinceTick, clock;
+        qint64 longestStall = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        clock.start();
+        sinceTick.start();
+        ticker.start();
+        form.Tradkarta->trigger();
+        TTreemapForm& treemap = *form.Treemap;
+        int resizes = 0;
+        QTimer resizer;
+        resizer.setInterval(40);
+        QObject::connect(&resizer, &QTimer::timeout, [&] {
+            if (++resizes > 20) {
+                resizer.stop();
+                return;
+            }
+            treemap.resize(700 + 20 * resizes, 450 + 10 * resizes);
+        });
+        resizer.start();
+        while (resizer.isActive() || treemap.LayoutPending() || treemap.Tiles().empty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        longestStallMs = static_cast<double>(longestStall) / 1e6;
+        state.counters["nodes"] = form.Tree().Count();
+    }
+    state.counters["stall_ms"] = longestStallMs;
+}
+
+} // namespace
+
+BENCHMARK(TreemapLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(TreemapCushions)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(TreemapWindowStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,224 @@
+#include "DirdelfWindow/TTreeSizes.h"
+
+#include "Dirdelf/TTreeModel.h"
+#include "MpegInfo/TextHelpers.h"
+#include "SpinThread/SizeLabel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Sets a flag for the length of one call passed on.
+struct TPassing {
+    explicit TPassing(bool& flag) : Flag(flag) { Flag = true; }
+    ~TPassing() { Flag = false; }
+    bool& Flag;
+};
+
+bool ByNode(const auto& a, const auto& b)
+{
+    return std::less<const TTreeNode*>()(a.Node, b.Node);
+}
+
+} // namespace
+
+TTreeSizes::TTreeSizes(TTreeModel& tree, TScanSink& next)
+    : FTree(tree)
+    , FNext(next)
+{
+    FTree.AddObserver(this);
+}
+
+TTreeSizes::~TTreeSizes()
+{
+    FTree.RemoveObserver(this);
+}
+
+void TTreeSizes::Root(std::string_view path)
+{
+    FPending = OpenFolder;
+    TPassing passing(FPassing);
+    FNext.Root(path);
+}
+
+void TTreeSizes::File(std::string_view name, int64_t bytes)
+{
+    FPending = bytes;
+    TPassing passing(FPassing);
+    FNext.File(name, bytes);
+}
+
+void TTreeSizes::Folder(std::string_view name)
+{
+    FPending = OpenFolder;
+    TPassing passing(FPassing);
+    FNext.Folder(name);
+}
+
+void TTreeSizes::FinishFolder(int64_t total, bool unlistable)
+{
+    FPending = FolderFigure(total);
+    TPassing passing(FFinishing);
+    FNext.FinishFolder(total, unlistable);
+}
+
+int TTreeSizes::StartOf(const TTreeNode* node) const
+{
+    // While a scan runs, the open folders' subtrees end the tree: their place follows from
+    // the count, without adding up the subtrees before them.
+    const TTreeNode* n = node;
+    for (; n->Parent(); n = n->Parent())
+        if (n->Row() + 1 != n->Parent()->ChildCount())
+            return FTree.AbsoluteIndex(node);
+    if (n->Row() + 1 != static_cast<uint32_t>(FTree.TopLevelCount()))
+        return FTree.AbsoluteIndex(node);
+    return FTree.Count() - static_cast<int>(node->SubtreeCount());
+}
+
+void TTreeSizes::MoveGapTo(size_t index)
+{
+    int64_t* data = FFigures.data();
+    if (index < FGapStart)
+        std::memmove(data + index + FGapLength, data + index, (FGapStart - index) * sizeof(int64_t));
+    else if (index > FGapStart)
+        std::memmove(data + FGapStart, data + FGapStart + FGapLength, (index - FGapStart) * sizeof(int64_t));
+    FGapStart = index;
+}
+
+void TTreeSizes::Insert(size_t index, int64_t figure)
+{
+    if (FGapLength == 0) {
+        // Appending, as a scan does, needs no gap; elsewhere room is made for more to come.
+        if (index == FFigures.size()) {
+            FFigures.push_back(figure);
+            FGapStart = FFigures.size();
+            return;
+        }
+        const size_t room = std::max<size_t>(1024, FFigures.size() / 16);
+        FFigures.insert(FFigures.begin() + static_cast<std::ptrdiff_t>(FGapStart), room, 0);
+        FGapLength = room;
+    }
+    MoveGapTo(index);
+    FFigures[FGapStart++] = figure;
+    --FGapLength;
+}
+
+void TTreeSizes::Erase(size_t index, size_t count)
+{
+    MoveGapTo(index);
+    FGapLength += count;
+    if (FGapLength == FFigures.size()) { // the tree is empty again
+        FFigures.clear();
+        FGapStart = FGapLength = 0;
+    }
+}
+
+void TTreeSizes::NodeAdded(TTreeNode* node)
+{
+    Insert(static_cast<size_t>(StartOf(node)), FPassing ? FPending : 0);
+}
+
+void TTreeSizes::NodeRemoving(TTreeNode* node)
+{
+    Erase(static_cast<size_t>(StartOf(node)), node->SubtreeCount());
+}
+
+void TTreeSizes::TextChanged(TTreeNode* node)
+{
+    // The folder that the applier relabels as it finishes.
+    if (FFinishing)
+        FFigures[Physical(static_cast<size_t>(StartOf(node)))] = FPending;
+}
+
+void TTreeSizes::ChildrenReordering(TTreeNode* parent, bool recursive)
+{
+    FBlocks.clear();
+    FSaved.clear();
+    if (recursive) {
+        // Every node below `parent` (or every node) may move: its figure by node.
+        const size_t start = parent ? static_cast<size_t>(StartOf(parent)) + 1 : 0;
+        const size_t count = parent ? parent->SubtreeCount() - 1 : Size();
+        TTreeNode* n = parent ? (parent->HasChildren() ? parent->Child(0) : nullptr) : FTree.GetFirstNode();
+        for (size_t i = 0; i < count && n; ++i, n = FTree.GetNext(n))
+            FBlocks.push_back({n, static_cast<size_t>(FFigures[Physical(start + i)]), 1});
+        FReorderStart = start;
+    } else {
+        // The children's subtrees move as blocks.
+        FReorderStart = parent ? static_cast<size_t>(StartOf(parent)) + 1 : 0;
+        size_t offset = 0;
+        const uint32_t children = parent ? parent->ChildCount() : static_cast<uint32_t>(FTree.TopLevelCount());
+        for (uint32_t row = 0; row < children; ++row) {
+            const TTreeNode* child = parent ? parent->Child(row) : FTree.TopLevelNode(static_cast<int>(row));
+            FBlocks.push_back({child, offset, child->SubtreeCount()});
+            offset += child->SubtreeCount();
+        }
+        for (size_t i = 0; i < offset; ++i)
+            FSaved.push_back(FFigures[Physical(FReorderStart + i)]);
+    }
+    std::sort(FBlocks.begin(), FBlocks.end(), ByNode<TBlock, TBlock>);
+}
+
+void TTreeSizes::ChildrenReordered(TTreeNode* parent, bool recursive)
+{
+    const auto blockOf = [this](const TTreeNode* node) {
+        return *std::lower_bound(FBlocks.begin(), FBlocks.end(), TBlock{node, 0, 0}, ByNode<TBlock, TBlock>);
+    };
+    size_t index = FReorderStart;
+    if (recursive) {
+        // The figure was kept in the block's offset.
+        TTreeNode* n = parent ? (parent->HasChildren() ? parent->Child(0) : nullptr) : FTree.GetFirstNode();
+        for (size_t i = 0; i < FBlocks.size() && n; ++i, n = FTree.GetNext(n))
+            FFigures[Physical(index++)] = static_cast<int64_t>(blockOf(n).Offset);
+    } else {
+        const uint32_t children = parent ? parent->ChildCount() : static_cast<uint32_t>(FTree.TopLevelCount());
+        for (uint32_t row = 0; row < children; ++row) {
+            const TBlock block = blockOf(parent ? parent->Child(row) : FTree.TopLevelNode(static_cast<int>(row)));
+            for (size_t i = 0; i < block.Count; ++i)
+                FFigures[Physical(index++)] = FSaved[block.Offset + i];
+        }
+    }
+    FBlocks.clear();
+    FSaved.clear();
+}
+
+TSizeTree TTreeSizes::Snapshot(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures) const
+{
+    TSizeTree sizes;
+    nodes.clear();
+    figures.clear();
+    const size_t count = Size();
+    if (count == 0 || FTree.TopLevelCount() != 1)
+        return sizes;
+    sizes.Reserve(count);
+    nodes.reserve(count);
+    figures.reserve(count);
+    std::vector<size_t> ends; // where each open folder's subtree ends
+    size_t index = 0;
+    for (TTreeNode* n = FTree.GetFirstNode(); n && index < count; n = FTree.GetNext(n), ++index) {
+        for (; !ends.empty() && ends.back() <= index; ends.pop_back())
+            sizes.CloseFolder();
+        const int64_t figure = FFigures[Physical(index)];
+        if (IsFolderFigure(figure)) {
+            sizes.OpenFolder({});
+            ends.push_back(index + n->SubtreeCount());
+        } else {
+            sizes.AddFile({}, figure, KindOfName(n->Text()));
+        }
+        nodes.push_back(n);
+        figures.push_back(figure);
+    }
+    sizes.CloseAll();
+    return sizes;
+}
+
+std::string TTreeSizes::NameOf(const TTreeNode* node, int64_t figure)
+{
+    const std::string_view label = node->Text();
+    if (figure != OpenFolder) {
+        const std::string sizeText = SizeLabel(IsFolderFigure(figure) ? FolderTotal(figure) : figure);
+        if (label.substr(0, sizeText.size()) == sizeText)
+            return std::string(label.substr(sizeText.size()));
+    }
+    return std::string(TrimControls(label));
+}

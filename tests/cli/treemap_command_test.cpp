@@ -1,0 +1,91 @@
+// kvastra-cli treemap end to end: a PNG of the size asked for, an SVG whose sizes are the
+// files' bytes, the same bytes on every run, and the errors named.
+#include "CliRun.h"
+#include "ScanFixture.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class TreemapCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MakeFile(Root() / "Music/a & b.mp3", 3000000);
+        MakeFile(Root() / "Music/<tag>.flac", 1500000);
+        MakeFile(Root() / "film.mkv", 2000000);
+        MakeFile(Root() / "empty.txt", 0);
+    }
+    fs::path Root() const { return fs::path(tree.path().toStdString()); }
+    std::string Out(const std::string& name) const { return out.filePath(QString::fromStdString(name)).toStdString(); }
+    TCliRun Run(const std::vector<std::string>& args) { return RunCli(args, Out("stderr")); }
+    QTemporaryDir tree, out;
+};
+
+TEST_F(TreemapCommandTest, PngOfTheSizeAskedForSameBytesEachRun)
+{
+    const TCliRun first = Run({"treemap", Root().string(), "-o", Out("a.png")});
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    const QImage image(QString::fromStdString(Out("a.png")));
+    EXPECT_EQ(image.size(), QSize(1600, 1000));
+    ASSERT_EQ(Run({"treemap", Root().string(), "--size", "300x200", "-o", Out("b.png")}).Status, 0);
+    ASSERT_EQ(Run({"treemap", Root().string(), "--size", "300x200", "-o", Out("c.png")}).Status, 0);
+    EXPECT_EQ(QImage(QString::fromStdString(Out("b.png"))).size(), QSize(300, 200));
+    EXPECT_EQ(ReadFile(Out("b.png")), ReadFile(Out("c.png")));
+}
+
+TEST_F(TreemapCommandTest, SvgHoldsEveryFileWithItsBytesSameBytesEachRun)
+{
+    ASSERT_EQ(Run({"treemap", Root().string(), "-o", Out("a.svg")}).Status, 0);
+    ASSERT_EQ(Run({"treemap", Root().string() + "/", "-o", Out("b.SVG")}).Status, 0);
+    const std::string svg = ReadFile(Out("a.svg"));
+    EXPECT_EQ(svg, ReadFile(Out("b.SVG")));
+    EXPECT_NE(svg.find("data-path=\"Music/a &amp; b.mp3\" data-size=\"3000000\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("data-path=\"Music/&lt;tag&gt;.flac\" data-size=\"1500000\""), std::string::npos);
+    EXPECT_NE(svg.find("<g data-path=\"Music\" data-size=\"4500000\""), std::string::npos);
+    EXPECT_NE(svg.find("<g data-path=\".\" data-size=\"6500000\""), std::string::npos);
+    EXPECT_EQ(svg.find("empty.txt"), std::string::npos); // 0 bytes: no tile
+}
+
+TEST_F(TreemapCommandTest, UsageAndFileErrors)
+{
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Message;
+    };
+    const std::string root = Root().string();
+    const std::vector<TCase> cases = {
+        {{"treemap", root}, 2, "no output file given"},
+        {{"treemap", "-o", Out("x.png")}, 2, "no folder given"},
+        {{"treemap", root, "-o", Out("x.jpg")}, 2, "must end in .png or .svg"},
+        {{"treemap", root, "-o", Out("x.png"), "--size", "0x10"}, 2, "--size takes"},
+        {{"treemap", root, "-o", Out("x.png"), "--size", "wide"}, 2, "--size takes"},
+        {{"treemap", root + "/missing", "-o", Out("x.png")}, 1, root + "/missing: No such file or directory"},
+        {{"treemap", root + "/film.mkv", "-o", Out("x.png")}, 1, "not a folder"},
+        {{"treemap", root, "-o", Out("no/such/folder/x.svg")}, 1, "cannot write " + Out("no/such/folder/x.svg")},
+        {{"treemap", root, "-o", Out("no/such/folder/x.png")}, 1, "cannot write " + Out("no/such/folder/x.png")},
+    };
+    for (const TCase& c : cases) {
+        const TCliRun run = Run(c.Args);
+        EXPECT_EQ(run.Status, c.Status) << c.Message;
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    }
+}
+
+} // namespace
