@@ -24,6 +24,7 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j2 --target kvastra kvastra-cli >/dev/null
 program=$PWD/build/test/src/Form1/kvastra
 cli=$PWD/build/test/src/cli/kvastra-cli
+gen_tree=$PWD/bench/gen_tree.py
 
 KVASTRA_X_SCREEN=960x600x24 source scripts/x11-session.sh
 # A fixed folder, as the tree's root label shows its path.
@@ -132,7 +133,7 @@ kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
 # The treemap of a generated tree of 3,000 entries: as kvastra-cli draws it, and as the
 # window beside its tree window, after a click on a tile has selected that file in the tree.
 demo="$work/Demo"
-python3 bench/gen_tree.py "$demo" 3000 1 >/dev/null
+python3 "$gen_tree" "$demo" 3000 1 >/dev/null
 rm -f "$demo/.complete"
 "$cli" treemap "$demo" --size 960x600 -o "$out/treemap-demo.png"
 LANG=sv_SE.UTF-8 LC_ALL= "$program" >"$aux/kvastra.log" 2>&1 &

@@ -124,6 +124,8 @@ void PaintLegend(QImage& image, const TSizeTree& tree)
     const QFontMetrics metrics(painter.font());
     int x = 6;
     for (int kind = 0; kind < FileKindCount; ++kind) {
+        if (bytes[kind] == 0)
+            continue;
         const auto k = static_cast<TFileKind>(kind);
         const QString text = QString::fromUtf8(FileKindName(k)) + QLatin1Char(' ') + ShareText(bytes[kind], total);
         painter.fillRect(x, top + 5, 12, 12, ToQColor(KindColour(k)));

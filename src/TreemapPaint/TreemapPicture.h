@@ -21,7 +21,8 @@ TRect TreemapArea(QSize size);
 // colour; every file tile in the colour of its kind.
 void PaintCushions(QImage& image, const TSizeTree& tree, const std::vector<TTile>& tiles);
 
-// The strip under the tiles: each kind's colour, name and share of the root's size.
+// The strip under the tiles: each kind's colour, name and share of the root's size (the
+// kinds that have bytes).
 void PaintLegend(QImage& image, const TSizeTree& tree);
 
 // The name (elided) on every file tile wide and tall enough to hold a line of it, and the
