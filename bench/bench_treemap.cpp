@@ -6,7 +6,8 @@
 // TreemapWindowStall: a tree window scans KVASTRA_SCAN_DIR (default /tmp/kvastra-tree-1000000,
 // made by tree_scan_vs_du.sh or treemap_vs_tree.sh), opens its treemap, and the treemap
 // window is resized 20 times, 40 ms apart; counted: the longest stall of the event loop
-// from the menu click to the last picture (target < 50 ms), measured by a 1 ms timer.
+// from the menu click to the last picture (target < 50 ms), measured by a 1 ms timer, and
+// the wall and CPU time of the menu click itself (the snapshot of the tree is taken then).
 #include "DirdelfWindow/TDirForm.h"
 #include "DirdelfWindow/TTreemapForm.h"
 #include "Dirdelf/TTreeModel.h"
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -59,6 +61,15 @@ TSizeTree SyntheticSizes()
 }
 
 const TRect Picture{0, 0, 1600, 1000};
+
+// The CPU time of the calling thread: on a shared machine the wall time of a step also holds
+// the time other processes had the core.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 void TreemapLayout(benchmark::State& state)
 {
@@ -109,8 +120,18 @@ void TreemapWindowStall(benchmark::State& state)
         clock.start();
         sinceTick.start();
         ticker.start();
+        QElapsedTimer open;
+        open.start();
+        const double cpuBefore = ThreadCpuMs();
         form.Tradkarta->trigger();
+        state.counters["open_ms"] = static_cast<double>(open.nsecsElapsed()) / 1e6;
+        state.counters["open_cpu_ms"] = ThreadCpuMs() - cpuBefore;
         TTreemapForm& treemap = *form.Treemap;
+        QElapsedTimer shown;
+        qint64 longestShown = 0;
+        QObject::connect(&treemap, &TTreemapForm::PictureShown, [&] {
+            longestShown = std::max(longestShown, shown.nsecsElapsed());
+        });
         int resizes = 0;
         QTimer resizer;
         resizer.setInterval(40);
@@ -122,8 +143,11 @@ void TreemapWindowStall(benchmark::State& state)
             treemap.resize(700 + 20 * resizes, 450 + 10 * resizes);
         });
         resizer.start();
-        while (resizer.isActive() || treemap.LayoutPending() || treemap.Tiles().empty())
+        while (resizer.isActive() || treemap.LayoutPending() || treemap.Tiles().empty()) {
+            shown.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        state.counters["event_ms"] = static_cast<double>(longestShown) / 1e6;
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         longestStallMs = static_cast<double>(longestStall) / 1e6;
         state.counters["nodes"] = form.Tree().Count();

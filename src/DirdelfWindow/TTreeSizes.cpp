@@ -42,9 +42,14 @@ void TTreeSizes::Root(std::string_view path)
     FNext.Root(path);
 }
 
+int64_t TTreeSizes::FileFigure(int64_t bytes, TFileKind kind)
+{
+    return std::clamp<int64_t>(bytes, 0, MaxFileBytes) | (static_cast<int64_t>(kind) << KindShift);
+}
+
 void TTreeSizes::File(std::string_view name, int64_t bytes)
 {
-    FPending = bytes;
+    FPending = FileFigure(bytes, KindOfName(name));
     TPassing passing(FPassing);
     FNext.File(name, bytes);
 }
@@ -184,7 +189,7 @@ void TTreeSizes::ChildrenReordered(TTreeNode* parent, bool recursive)
 
 TSizeTree TTreeSizes::Snapshot(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures) const
 {
-    TSizeTree sizes;
+    TSizeTree sizes(false);
     nodes.clear();
     figures.clear();
     const size_t count = Size();
@@ -193,22 +198,33 @@ TSizeTree TTreeSizes::Snapshot(std::vector<TTreeNode*>& nodes, std::vector<int64
     sizes.Reserve(count);
     nodes.reserve(count);
     figures.reserve(count);
-    std::vector<size_t> ends; // where each open folder's subtree ends
-    size_t index = 0;
-    for (TTreeNode* n = FTree.GetFirstNode(); n && index < count; n = FTree.GetNext(n), ++index) {
-        for (; !ends.empty() && ends.back() <= index; ends.pop_back())
-            sizes.CloseFolder();
-        const int64_t figure = FFigures[Physical(index)];
+    // Depth first through the folders' child lists; a file is known by its figure alone.
+    struct TOpen {
+        const TTreeNode* Folder;
+        uint32_t Row;
+    };
+    std::vector<TOpen> open;
+    const auto visit = [&](TTreeNode* node) {
+        const int64_t figure = FFigures[Physical(nodes.size())];
+        nodes.push_back(node);
+        figures.push_back(figure);
         if (IsFolderFigure(figure)) {
             sizes.OpenFolder({});
-            ends.push_back(index + n->SubtreeCount());
+            open.push_back({node, 0});
         } else {
-            sizes.AddFile({}, figure, KindOfName(n->Text()));
+            sizes.AddFile({}, FileBytes(figure), FileKindOf(figure));
         }
-        nodes.push_back(n);
-        figures.push_back(figure);
+    };
+    visit(FTree.GetFirstNode());
+    while (!open.empty()) {
+        TOpen& top = open.back();
+        if (top.Row == top.Folder->ChildCount() || nodes.size() == count) {
+            sizes.CloseFolder();
+            open.pop_back();
+        } else {
+            visit(top.Folder->Child(top.Row++));
+        }
     }
-    sizes.CloseAll();
     return sizes;
 }
 
@@ -216,7 +232,7 @@ std::string TTreeSizes::NameOf(const TTreeNode* node, int64_t figure)
 {
     const std::string_view label = node->Text();
     if (figure != OpenFolder) {
-        const std::string sizeText = SizeLabel(IsFolderFigure(figure) ? FolderTotal(figure) : figure);
+        const std::string sizeText = SizeLabel(IsFolderFigure(figure) ? FolderTotal(figure) : FileBytes(figure));
         if (label.substr(0, sizeText.size()) == sizeText)
             return std::string(label.substr(sizeText.size()));
     }

@@ -13,7 +13,8 @@ class TTreeNode;
 // The exact sizes of a scanned tree's nodes, for its treemap: one 8-byte figure per node,
 // in the tree's depth-first pre-order (by absolute index), kept in step with the tree
 // through its notifications (additions, deletions, reorderings). A file's figure is its
-// size in bytes; a finished folder's is the total the scan counted for it, stored as
+// size in bytes (up to 2^59 - 1, which a larger size is counted as) with its kind of file
+// in the bits above; a finished folder's is the total the scan counted for it, stored as
 // -2 - total (a total near INT64_MAX as INT64_MIN) to tell it from a file, and an open
 // folder's is -1.
 //
@@ -34,7 +35,8 @@ public:
     void FinishFolder(int64_t total, bool unlistable) override;
 
     // The tree as it stands as a size tree: each node's size (a folder's the sum of what
-    // it still holds), its kind by the ending of its label, no names. `nodes` gets the tree
+    // it still holds), its kind by the ending of its name, no names. Reads the figures and
+    // the folders' nodes only, not the files'. `nodes` gets the tree
     // node of each entry, `figures` the figure of its size text (see NameOf).
     TSizeTree Snapshot(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures) const;
     // A node's name: its label without the size text that the scan put in front of it
@@ -51,6 +53,11 @@ private:
     static bool IsFolderFigure(int64_t figure) { return figure < 0; }
     static int64_t FolderFigure(int64_t total) { return total >= INT64_MAX - 1 ? INT64_MIN : -2 - total; }
     static int64_t FolderTotal(int64_t figure) { return figure == INT64_MIN ? INT64_MAX : -2 - figure; }
+    static constexpr int KindShift = 59;
+    static constexpr int64_t MaxFileBytes = (int64_t{1} << KindShift) - 1;
+    static int64_t FileFigure(int64_t bytes, TFileKind kind);
+    static int64_t FileBytes(int64_t figure) { return figure & MaxFileBytes; }
+    static TFileKind FileKindOf(int64_t figure) { return static_cast<TFileKind>(figure >> KindShift); }
     int StartOf(const TTreeNode* node) const;
     size_t Physical(size_t index) const { return index < FGapStart ? index : index + FGapLength; }
     void MoveGapTo(size_t index);

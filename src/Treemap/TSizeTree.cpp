@@ -6,6 +6,8 @@
 
 std::string_view TSizeTree::Name(uint32_t node) const
 {
+    if (!FWithNames)
+        return {};
     const uint32_t begin = node ? FNameEnds[node - 1] : 0;
     return std::string_view(FNames).substr(begin, FNameEnds[node] - begin);
 }
@@ -29,8 +31,10 @@ void TSizeTree::AddNode(std::string_view name, int64_t bytes, uint8_t flags)
         FSizes.push_back(bytes);
         FEnds.push_back(node + 1);
         FFlags.push_back(flags);
-        FNames.append(name);
-        FNameEnds.push_back(static_cast<uint32_t>(FNames.size()));
+        if (FWithNames) {
+            FNames.append(name);
+            FNameEnds.push_back(static_cast<uint32_t>(FNames.size()));
+        }
         if (!FOpen.empty()) // a folder's size reaches its parent when it closes
             FSizes[FOpen.back()] = AddSizes(FSizes[FOpen.back()], bytes);
         return;
@@ -73,5 +77,6 @@ void TSizeTree::Reserve(size_t nodes)
     FSizes.reserve(nodes);
     FEnds.reserve(nodes);
     FFlags.reserve(nodes);
-    FNameEnds.reserve(nodes);
+    if (FWithNames)
+        FNameEnds.reserve(nodes);
 }

@@ -8,8 +8,8 @@
 
 // The sizes of a folder tree, compact, for a treemap: nodes in depth-first pre-order (node
 // 0 is the root; a node's subtree is the nodes from it up to End), each with its size, a
-// folder flag, its kind of file and, optionally, its name. About 17 bytes a node plus the
-// names' bytes.
+// folder flag, its kind of file and, optionally, its name. 13 bytes a node, and with names
+// 4 more plus the names' bytes.
 //
 // Built in pre-order: OpenFolder / AddFile ... CloseFolder, well nested. A folder's size is
 // the sum of its children's, or the total given when it closes where that is larger (a
@@ -17,12 +17,16 @@
 // ended early left open.
 class TSizeTree {
 public:
+    // A tree without names keeps none of the names given to it (the treemap window takes
+    // its names from the tree window's labels).
+    explicit TSizeTree(bool withNames = true) : FWithNames(withNames) {}
+
     uint32_t Count() const { return static_cast<uint32_t>(FSizes.size()); }
     int64_t Size(uint32_t node) const { return FSizes[node]; }
     uint32_t End(uint32_t node) const { return FEnds[node]; }
     bool IsFolder(uint32_t node) const { return (FFlags[node] & FolderFlag) != 0; }
     TFileKind Kind(uint32_t node) const { return static_cast<TFileKind>(FFlags[node] & KindMask); }
-    // Empty for a tree built without names.
+    // Empty in a tree without names.
     std::string_view Name(uint32_t node) const;
     // The first child of a folder, and the sibling after a node (End(parent) after the last).
     static uint32_t FirstChild(uint32_t folder) { return folder + 1; }
@@ -49,4 +53,5 @@ private:
     std::vector<uint32_t> FNameEnds; // names are FNames[FNameEnds[i-1], FNameEnds[i])
     std::string FNames;
     std::vector<uint32_t> FOpen;     // the open folders, from the root down
+    bool FWithNames;
 };

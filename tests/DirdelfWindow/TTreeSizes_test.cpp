@@ -16,7 +16,8 @@ class TreeSizesTest : public ::testing::Test {
 protected:
     void SetUp() override { SetLocaleSettings(TLocaleSettings{}); }
 
-    // Every node's figure names its own size: a file's bytes, a finished folder's total
+    // Every node's figure names its own size: a file's bytes (its kind in the bits
+    // above), a finished folder's total
     // (as -2 - total), and the name under the size text is the one the scan gave.
     void ExpectInStep()
     {
@@ -24,9 +25,10 @@ protected:
         int index = 0;
         for (const TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n), ++index) {
             const int64_t figure = sizes.Figure(index);
+            const int64_t bytes = figure >= 0 ? figure & ((int64_t{1} << 59) - 1) : figure; // without the kind
             const std::string name = TTreeSizes::NameOf(n, figure);
             ASSERT_EQ(figures.count(name), 1u) << "index " << index << " label '" << n->Text() << "'";
-            EXPECT_EQ(figure, figures.at(name)) << name;
+            EXPECT_EQ(bytes, figures.at(name)) << name;
         }
     }
     // A little scan, in the scan's order of changes: files get 1000 * their number of
