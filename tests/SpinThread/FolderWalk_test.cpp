@@ -203,7 +203,7 @@ TEST_F(FolderWalk, MountsOfKernelFileSystemsAndLoopsAreNotEntered)
     const std::string script = "mount -t proc proc '" + root + "/proc' && mount -t sysfs sys '" + root +
                                "/sys' && mount -t tmpfs tmp '" + root + "/tmp' && echo 12345 > '" + root +
                                "/tmp/data' && mount --bind '" + root + "/a' '" + root + "/a/b' && touch '" + root +
-                               "/tmp/ready' && sleep 30";
+                               "/tmp/ready' && exec sleep 60";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -224,7 +224,7 @@ TEST_F(FolderWalk, MountsOfKernelFileSystemsAndLoopsAreNotEntered)
     TScanOptions oneFs;
     oneFs.OneFileSystem = true;
     TPathSink one = run(oneFs);
-    ::kill(child, SIGTERM);
+    ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 
     EXPECT_EQ(all.Folders["/proc"].Total, 0);
