@@ -68,16 +68,18 @@ TDirForm::~TDirForm()
     // while all of them still exist.
     FScanThread.reset();
     delete Treemap;
+    FSizes.reset();
+    FApplier.reset();
     // The item model, the view and the rename dialogs refer to the tree, which goes with
     // this object's members: let them go first, before QWidget's destructor would.
     qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
 }
 
-void TDirForm::StartScan(const std::string& path)
+void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
 {
     setWindowTitle(QStringLiteral("Kör"));
     FRootFolder = path;
-    FScanThread = std::make_unique<TSpinThread>(path, *FSizes);
+    FScanThread = std::make_unique<TSpinThread>(path, *FSizes, options);
     connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished),
             Qt::QueuedConnection);
     FScanThread->start();

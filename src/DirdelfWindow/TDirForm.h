@@ -1,4 +1,6 @@
 #pragma once
+#include "SpinThread/TScanOptions.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -27,7 +29,7 @@ public:
     ~TDirForm() override;
 
     // Starts the window's one scan of `path` (absolute, ending in "/").
-    void StartScan(const std::string& path);
+    void StartScan(const std::string& path, const TScanOptions& options = {});
     TTreeModel& Tree() { return *FTree; }
     TTreeItemModel& ItemModel() { return *FItemModel; }
 

@@ -35,11 +35,11 @@ TTreeSizes::~TTreeSizes()
     FTree.RemoveObserver(this);
 }
 
-void TTreeSizes::Root(std::string_view path)
+void TTreeSizes::Root(std::string_view path, const TEntryFacts& facts)
 {
     FPending = OpenFolder;
     TPassing passing(FPassing);
-    FNext.Root(path);
+    FNext.Root(path, facts);
 }
 
 int64_t TTreeSizes::FileFigure(int64_t bytes, TFileKind kind)
@@ -47,25 +47,25 @@ int64_t TTreeSizes::FileFigure(int64_t bytes, TFileKind kind)
     return std::clamp<int64_t>(bytes, 0, MaxFileBytes) | (static_cast<int64_t>(kind) << KindShift);
 }
 
-void TTreeSizes::File(std::string_view name, int64_t bytes)
+void TTreeSizes::File(std::string_view name, int64_t bytes, const TEntryFacts& facts)
 {
     FPending = FileFigure(bytes, KindOfName(name));
     TPassing passing(FPassing);
-    FNext.File(name, bytes);
+    FNext.File(name, bytes, facts);
 }
 
-void TTreeSizes::Folder(std::string_view name)
+void TTreeSizes::Folder(std::string_view name, const TEntryFacts& facts)
 {
     FPending = OpenFolder;
     TPassing passing(FPassing);
-    FNext.Folder(name);
+    FNext.Folder(name, facts);
 }
 
-void TTreeSizes::FinishFolder(int64_t total, bool unlistable)
+void TTreeSizes::FinishFolder(int64_t total, int listError)
 {
     FPending = FolderFigure(total);
     TPassing passing(FFinishing);
-    FNext.FinishFolder(total, unlistable);
+    FNext.FinishFolder(total, listError);
 }
 
 int TTreeSizes::StartOf(const TTreeNode* node) const

@@ -29,10 +29,10 @@ public:
     TTreeSizes(TTreeModel& tree, TScanSink& next);
     ~TTreeSizes() override;
 
-    void Root(std::string_view path) override;
-    void File(std::string_view name, int64_t bytes) override;
-    void Folder(std::string_view name) override;
-    void FinishFolder(int64_t total, bool unlistable) override;
+    void Root(std::string_view path, const TEntryFacts& facts) override;
+    void File(std::string_view name, int64_t bytes, const TEntryFacts& facts) override;
+    void Folder(std::string_view name, const TEntryFacts& facts) override;
+    void FinishFolder(int64_t total, int listError) override;
 
     // The tree as it stands as a size tree: each node's size (a folder's the sum of what
     // it still holds), its kind by the ending of its name, no names. Reads the figures and

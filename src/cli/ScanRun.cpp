@@ -1,5 +1,7 @@
 #include "ScanRun.h"
 
+#include "ScanProgress.h"
+
 #include "SpinThread/TSpinThread.h"
 
 #include <QCoreApplication>
@@ -8,11 +10,15 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sys/stat.h>
 
-void RunScan(const std::string& path, TScanSink& sink)
+void RunScan(const std::string& path, TScanSink& sink, const TScanOptions& options, bool progress)
 {
-    TSpinThread scan(path, sink);
+    std::optional<TScanProgress> line;
+    if (progress && TScanProgress::Wanted())
+        line.emplace(sink, stderr);
+    TSpinThread scan(path, line ? static_cast<TScanSink&>(*line) : sink, options);
     QEventLoop loop;
     QObject::connect(&scan, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     scan.start();

@@ -1,5 +1,5 @@
 // kvastra-cli treemap: scans a folder into a size tree and writes its squarified treemap,
-// shaded as a PNG or flat as an SVG.
+// shaded as a PNG or flat as an SVG; apparent sizes, or allocated bytes with --disk-usage.
 #include "CliOptions.h"
 #include "ScanRun.h"
 
@@ -53,7 +53,8 @@ bool WriteSvg(const std::string& fileName, const TSizeTree& tree, QSize size)
 
 int RunTreemap(const CliArgs& args)
 {
-    const std::optional<TCliOptions> options = ParseCliOptions("treemap", args, {{"-o", true}, {"--size", true}});
+    const std::optional<TCliOptions> options = ParseCliOptions(
+        "treemap", args, {{"-o", true}, {"--size", true}, {"-x"}, {"--one-file-system"}, {"--disk-usage"}});
     if (!options)
         return 2;
     if (options->Operands.empty())
@@ -84,7 +85,7 @@ int RunTreemap(const CliArgs& args)
     TSizeTree tree;
     try {
         TSizeTreeSink sink(tree);
-        RunScan(AbsoluteFolder(dir), sink);
+        RunScan(AbsoluteFolder(dir), sink, ScanOptionsOf(*options));
     } catch (const std::exception& e) {
         std::cerr << "kvastra-cli: treemap: the scan of " << dir << " ended early: " << e.what() << '\n';
         return 1;

@@ -36,12 +36,12 @@ protected:
     void File(const std::string& name, int64_t bytes)
     {
         figures[name] = bytes;
-        sizes.File(name, bytes);
+        sizes.File(name, bytes, {});
     }
     void Finish(const std::string& name, int64_t total)
     {
         figures[name] = -2 - total;
-        sizes.FinishFolder(total, false);
+        sizes.FinishFolder(total, 0);
     }
 
     TTreeModel tree;
@@ -53,14 +53,14 @@ protected:
 TEST_F(TreeSizesTest, ScanSortingAndCommandsKeepEveryNodesFigure)
 {
     figures["/r/"] = -1;
-    sizes.Root("/r/");
+    sizes.Root("/r/", {});
     File("small.txt", 1000);
-    sizes.Folder("Album");
+    sizes.Folder("Album", {});
     File("a.mp3", 5000000);
     File("b.jpg", 9000000);
     File("c.mp3", 3000000);
     Finish("Album", 17000000);
-    sizes.Folder("Empty");
+    sizes.Folder("Empty", {});
     Finish("Empty", 0);
     File("big.mkv", 40000000);
     ExpectInStep(); // the root is open: its figure is still -1
@@ -94,9 +94,9 @@ TEST_F(TreeSizesTest, ScanSortingAndCommandsKeepEveryNodesFigure)
 TEST_F(TreeSizesTest, FolderDeletedWhileTheScanFillsIt)
 {
     figures["/r/"] = -1;
-    sizes.Root("/r/");
+    sizes.Root("/r/", {});
     File("first", 100000);
-    sizes.Folder("Going");
+    sizes.Folder("Going", {});
     File("lost", 7000);
     tree.Delete(tree.GetNodeFromIndex(2)); // the open folder, by a command
     figures.erase("Going");
@@ -114,11 +114,11 @@ TEST_F(TreeSizesTest, FolderDeletedWhileTheScanFillsIt)
 TEST_F(TreeSizesTest, ManyDeletesFrontToBackAndAlphabetisingMidScan)
 {
     figures["/r/"] = -1;
-    sizes.Root("/r/");
+    sizes.Root("/r/", {});
     int64_t total = 0;
     for (int folder = 0; folder < 30; ++folder) {
         const std::string f = "F" + std::to_string(folder);
-        sizes.Folder(f);
+        sizes.Folder(f, {});
         int64_t sum = 0;
         for (int file = 0; file < 40; ++file) {
             const int64_t bytes = 1000 * (folder * 40 + file + 1);
