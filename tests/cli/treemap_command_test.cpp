@@ -62,6 +62,18 @@ TEST_F(TreemapCommandTest, SvgHoldsEveryFileWithItsBytesSameBytesEachRun)
     EXPECT_EQ(svg.find("empty.txt"), std::string::npos); // 0 bytes: no tile
 }
 
+TEST_F(TreemapCommandTest, DiskUsageDrawsAllocatedBytes)
+{
+    // The fixture's files are sparse: no blocks. A written file has its blocks.
+    std::ofstream(Root() / "written.dat", std::ios::binary) << std::string(64 * 1024, 'x');
+    ASSERT_EQ(Run({"treemap", Root().string(), "--disk-usage", "-o", Out("du.svg")}).Status, 0);
+    const std::string svg = ReadFile(Out("du.svg"));
+    EXPECT_EQ(svg.find("film.mkv"), std::string::npos) << svg; // sparse: 0 bytes on disk, no tile
+    const size_t written = svg.find("data-path=\"written.dat\" data-size=\"");
+    ASSERT_NE(written, std::string::npos) << svg;
+    EXPECT_GE(std::stoll(svg.substr(written + 35)), 64 * 1024);
+}
+
 TEST_F(TreemapCommandTest, UsageAndFileErrors)
 {
     struct TCase {
