@@ -23,11 +23,6 @@ void FutexWake(std::atomic<uint32_t>& word)
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
-constexpr uint32_t Align8(uint64_t n)
-{
-    return static_cast<uint32_t>((n + 7) & ~uint64_t{7});
-}
-
 } // namespace
 
 TScanQueue::TScanQueue(TWake wake, void* context, uint32_t capacity)
@@ -48,9 +43,9 @@ void TScanQueue::Push(TKind kind, std::string_view name, int64_t bytes, bool unl
 {
     if (FState.load(std::memory_order_relaxed) & CancelledBit)
         throw TCancelled{};
-    const uint32_t size = sizeof(TRecord) + Align8(name.size());
-    if (size > FCapacity / 2)
+    if (RecordBytes(name.size()) > FCapacity / 2)
         throw std::length_error("name too long for the scan: " + std::string(name.substr(0, 200)));
+    const auto size = static_cast<uint32_t>(RecordBytes(name.size()));
     uint32_t offset = static_cast<uint32_t>(FWriteLocal % FCapacity);
     const uint32_t tail = FCapacity - offset;
     const uint64_t needed = size + (tail < size ? tail : 0);
@@ -232,7 +227,7 @@ void TScanQueue::Serve(TScanSink& sink)
                 Cancel();
                 return;
             }
-            FReadLocal += sizeof(TRecord) + Align8(record.NameLength);
+            FReadLocal += RecordBytes(record.NameLength);
             if (!more || Cancelled()) {
                 FRead.store(FReadLocal);
                 return;
