@@ -173,6 +173,8 @@ TEST_F(Report, KeyErrorsSayWhichKey)
         } catch (const EReportKeyError& error) {
             EXPECT_NE(std::string(error.what()).find(tooWide), std::string::npos) << error.what();
             return error.Key;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "no key error: " << error.what();
         }
         return std::nullopt;
     };
