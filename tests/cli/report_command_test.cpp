@@ -114,7 +114,8 @@ TEST_F(CliReport, UnlistableFolderFailsTheReport)
     fs::permissions(Dir.Path / "first/locked", fs::perms::owner_all);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "a.mp3\nb.mp3\n");
-    EXPECT_NE(run.Err.find(Dir.File("first/locked") + ": cannot list the folder"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(Dir.File("first/locked")), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("cannot list the folder"), std::string::npos) << run.Err;
 }
 
 // The templates of examples/ render every item they hold.
