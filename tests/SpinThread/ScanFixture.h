@@ -3,6 +3,7 @@
 #include "Dirdelf/TTreeModel.h"
 #include "SpinThread/TScanSink.h"
 #include "SpinThread/TSpinThread.h"
+#include "SpinThread/TTreeApplier.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -21,9 +22,10 @@ inline void MakeFile(const std::filesystem::path& path, uintmax_t size)
 }
 
 // Runs a scan of `path` (ending in "/") into `tree` and serves it until it ends.
-inline void ScanAndWait(const std::string& path, TTreeModel& tree)
+inline void ScanAndWait(const std::string& path, TTreeModel& tree, const TScanOptions& options = {})
 {
-    TSpinThread scan(path, tree);
+    TTreeApplier applier(tree);
+    TSpinThread scan(path, applier, options);
     scan.start();
     QElapsedTimer timer;
     timer.start();
@@ -84,16 +86,19 @@ struct TChange {
     char Kind; // R(oot), F(ile), D (folder), E (folder finished)
     std::string Name;
     int64_t Bytes = 0;
-    bool Unlistable = false;
+    int ListError = 0;
     bool operator==(const TChange&) const = default;
 };
 
 class TRecordingSink : public TScanSink {
 public:
-    void Root(std::string_view path) override { Changes.push_back({'R', std::string(path)}); }
-    void File(std::string_view name, int64_t bytes) override { Changes.push_back({'F', std::string(name), bytes}); }
-    void Folder(std::string_view name) override { Changes.push_back({'D', std::string(name)}); }
-    void FinishFolder(int64_t total, bool unlistable) override { Changes.push_back({'E', {}, total, unlistable}); }
+    void Root(std::string_view path, const TEntryFacts&) override { Changes.push_back({'R', std::string(path)}); }
+    void File(std::string_view name, int64_t bytes, const TEntryFacts&) override
+    {
+        Changes.push_back({'F', std::string(name), bytes});
+    }
+    void Folder(std::string_view name, const TEntryFacts&) override { Changes.push_back({'D', std::string(name)}); }
+    void FinishFolder(int64_t total, int listError) override { Changes.push_back({'E', {}, total, listError}); }
     std::vector<TChange> Changes;
 };
 
@@ -103,10 +108,10 @@ inline void Replay(const std::vector<TChange>& changes, size_t count, TScanSink&
     for (size_t i = 0; i < count && i < changes.size(); ++i) {
         const TChange& c = changes[i];
         switch (c.Kind) {
-        case 'R': sink.Root(c.Name); break;
-        case 'F': sink.File(c.Name, c.Bytes); break;
-        case 'D': sink.Folder(c.Name); break;
-        case 'E': sink.FinishFolder(c.Bytes, c.Unlistable); break;
+        case 'R': sink.Root(c.Name, {}); break;
+        case 'F': sink.File(c.Name, c.Bytes, {}); break;
+        case 'D': sink.Folder(c.Name, {}); break;
+        case 'E': sink.FinishFolder(c.Bytes, c.ListError); break;
         }
     }
 }

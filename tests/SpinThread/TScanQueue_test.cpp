@@ -23,9 +23,21 @@ constexpr uint32_t SmallestRing = 4096;
 // Far beyond what any run needs: only a queue that hangs meets it.
 constexpr auto HangDeadline = 20s;
 
+// A record's header alone: a folder's finish, and the marker of a skipped ring end.
 uint64_t HeaderBytes()
 {
-    return TScanQueue::RecordBytes(0);
+    return TScanQueue::RecordBytes(0, false);
+}
+
+// Every change but a folder's finish carries its entry's facts.
+bool HasFacts(const TChange& change)
+{
+    return change.Kind != 'E';
+}
+
+uint64_t RecordBytesOf(const TChange& change)
+{
+    return TScanQueue::RecordBytes(change.Name.size(), HasFacts(change));
 }
 
 // The queue's wake-ups, as the main thread's event loop would receive them: the consumer
@@ -59,15 +71,50 @@ private:
     uint64_t FTaken = 0;
 };
 
-void PushChange(TScanQueue& queue, const TChange& change)
+// Pushes the change at `position` of a stream, with the position as its entry's inode, so
+// that the consumer can tell that the facts arrived with their change.
+void PushChange(TScanQueue& queue, const TChange& change, uint64_t position)
 {
+    const TEntryFacts facts{.ApparentBytes = change.Bytes, .Inode = position};
     switch (change.Kind) {
-    case 'R': queue.PushRoot(change.Name); break;
-    case 'F': queue.PushFile(change.Name, change.Bytes); break;
-    case 'D': queue.PushFolder(change.Name); break;
-    case 'E': queue.PushFinish(change.Bytes, change.Unlistable); break;
+    case 'R': queue.PushRoot(change.Name, facts); break;
+    case 'F': queue.PushFile(change.Name, change.Bytes, facts); break;
+    case 'D': queue.PushFolder(change.Name, facts); break;
+    case 'E': queue.PushFinish(change.Bytes, change.ListError); break;
     }
 }
+
+// Records the changes, counts those whose facts are not their own, and dawdles now and
+// then when asked to.
+class TQueueSink : public TRecordingSink {
+public:
+    explicit TQueueSink(bool dawdle = false) : FDawdle(dawdle) {}
+    void Root(std::string_view path, const TEntryFacts& facts) override
+    {
+        Check(facts, 0);
+        TRecordingSink::Root(path, facts);
+    }
+    void File(std::string_view name, int64_t bytes, const TEntryFacts& facts) override
+    {
+        if (FDawdle && Changes.size() % 64 == 0)
+            std::this_thread::sleep_for(20us);
+        Check(facts, bytes);
+        TRecordingSink::File(name, bytes, facts);
+    }
+    void Folder(std::string_view name, const TEntryFacts& facts) override
+    {
+        Check(facts, 0);
+        TRecordingSink::Folder(name, facts);
+    }
+    size_t FactsAstray = 0;
+
+private:
+    void Check(const TEntryFacts& facts, int64_t bytes)
+    {
+        FactsAstray += facts.Inode != Changes.size() || facts.ApparentBytes != bytes;
+    }
+    bool FDawdle;
+};
 
 // The scan thread's side: runs `push` (which pushes changes), then closes the queue. A
 // cancelled queue ends the pushing early. When the test leaves early, the queue is
@@ -101,19 +148,20 @@ private:
     std::thread FThread;
 };
 
-// A name that makes a change take exactly `bytes` of the ring (a multiple of 8, at least a
-// header), numbered so that a change out of place shows.
-std::string NameOfRecordSize(uint64_t bytes, size_t number)
+// A name that makes a change take exactly `bytes` of the ring (a multiple of 8, at least
+// its header and facts), numbered so that a change out of place shows.
+std::string NameOfRecordSize(uint64_t bytes, bool withFacts, size_t number)
 {
-    std::string name(bytes - HeaderBytes(), static_cast<char>('a' + number % 26));
+    std::string name(bytes - TScanQueue::RecordBytes(0, withFacts), static_cast<char>('a' + number % 26));
     const std::string digits = std::to_string(number);
     name.replace(0, std::min(digits.size(), name.size()), digits.substr(0, name.size()));
     return name;
 }
 
 // What the consumer got against what the producer pushed, with the first difference.
-void ExpectSameChanges(const std::vector<TChange>& got, const std::vector<TChange>& expected)
+void ExpectSameChanges(const TQueueSink& sink, const std::vector<TChange>& expected)
 {
+    const std::vector<TChange>& got = sink.Changes;
     const size_t common = std::min(got.size(), expected.size());
     const size_t first = std::mismatch(got.begin(), got.begin() + common, expected.begin()).first - got.begin();
     EXPECT_EQ(got.size(), expected.size());
@@ -122,6 +170,7 @@ void ExpectSameChanges(const std::vector<TChange>& got, const std::vector<TChang
                       << got[first].Name.size() << " bytes " << got[first].Bytes << ", expected kind "
                       << expected[first].Kind << " name length " << expected[first].Name.size() << " bytes "
                       << expected[first].Bytes;
+    EXPECT_EQ(sink.FactsAstray, 0u) << "changes whose facts are not their own";
 }
 
 // How the ring's end was met by a stream of changes, laid out as the queue lays them out.
@@ -138,7 +187,7 @@ TRingEnds RingEndsOf(const std::vector<TChange>& changes, uint32_t capacity)
     TRingEnds ends;
     uint64_t at = 0;
     for (const TChange& change : changes) {
-        const uint64_t size = TScanQueue::RecordBytes(change.Name.size());
+        const uint64_t size = RecordBytesOf(change);
         const uint64_t tail = capacity - at % capacity;
         if (tail < size) {
             (tail < HeaderBytes() ? ends.SkippedBelowHeader
@@ -159,16 +208,16 @@ TRingEnds RingEndsOf(const std::vector<TChange>& changes, uint32_t capacity)
 std::vector<TChange> MixedChanges(size_t count)
 {
     std::minstd_rand random(20261216);
-    const uint64_t largest = SmallestRing / 2;
+    const uint64_t longestName = SmallestRing / 2 - TScanQueue::RecordBytes(0, true);
     std::vector<TChange> changes{{'R', "/scan/root/"}};
     for (size_t i = 1; i < count; ++i) {
         const unsigned pick = random() % 100;
         if (pick < 25) {
-            changes.push_back({'E', {}, static_cast<int64_t>(i) * 4099, i % 3 == 0});
+            changes.push_back({'E', {}, static_cast<int64_t>(i) * 4099, i % 3 == 0 ? 13 : 0});
             continue;
         }
-        const size_t length = pick < 97 ? random() % 200 : random() % (largest - HeaderBytes() + 1);
-        std::string name = NameOfRecordSize(TScanQueue::RecordBytes(length), i).substr(0, length);
+        const size_t length = pick < 97 ? random() % 200 : random() % (longestName + 1);
+        std::string name = NameOfRecordSize(TScanQueue::RecordBytes(length, true), true, i).substr(0, length);
         changes.push_back({pick < 70 ? 'F' : 'D', std::move(name), pick < 70 ? static_cast<int64_t>(i) * 7919 : 0});
     }
     return changes;
@@ -189,20 +238,12 @@ TEST(ScanQueue, EveryChangeArrivesInOrderThroughASmallRing)
     ASSERT_GT(ends.SkippedOneHeader, 0);
     ASSERT_GT(ends.SkippedMore, 0);
 
-    class TSlowSink : public TRecordingSink {
-    public:
-        void File(std::string_view name, int64_t bytes) override
-        {
-            if (Changes.size() % 64 == 0)
-                std::this_thread::sleep_for(20us);
-            TRecordingSink::File(name, bytes);
-        }
-    } sink;
+    TQueueSink sink(true);
     TWakeBox wakes;
     TScanQueue queue(&TWakeBox::Post, &wakes, SmallestRing);
     TProducer producer(queue, [&] {
-        for (const TChange& change : changes)
-            PushChange(queue, change);
+        for (size_t i = 0; i < changes.size(); ++i)
+            PushChange(queue, changes[i], i);
     });
     const auto deadline = TClock::now() + HangDeadline;
     while (!queue.Ended() && wakes.Take(deadline))
@@ -210,7 +251,7 @@ TEST(ScanQueue, EveryChangeArrivesInOrderThroughASmallRing)
     ASSERT_TRUE(queue.Ended()) << "the queue hung after " << sink.Changes.size() << " of " << changes.size()
                                << " changes";
     producer.Join();
-    ExpectSameChanges(sink.Changes, changes);
+    ExpectSameChanges(sink, changes);
 }
 
 // The writer stands just before the ring's end with too little room for its next change,
@@ -223,30 +264,31 @@ TEST(ScanQueue, AChangeWaitsAtTheRingsEndForTheReader)
     // `b`: b > tail, so b starts again at the front; b <= tail + a, so the room counted
     // without the skipped tail would suffice; and b > a, so b would overwrite the unread
     // fillers.
-    const uint64_t a = HeaderBytes() + 64, tail = HeaderBytes() + 16, b = HeaderBytes() + 72;
-    std::vector<TChange> changes{{'F', NameOfRecordSize(a, 0), 1}};
+    const uint64_t header = TScanQueue::RecordBytes(0, true);
+    const uint64_t a = header + 64, tail = header + 16, b = header + 72;
+    std::vector<TChange> changes{{'F', NameOfRecordSize(a, true, 0), 1}};
     for (uint64_t left = SmallestRing - tail - a, number = 1; left > 0; ++number) {
         const uint64_t size = left <= SmallestRing / 2 ? left : left / 2 / 8 * 8;
-        changes.push_back({'D', NameOfRecordSize(size, number)});
+        changes.push_back({'D', NameOfRecordSize(size, true, number)});
         left -= size;
     }
     ASSERT_LT(changes.size(), 16u) << "few enough that the fillers alone post no wake-up";
-    changes.push_back({'F', NameOfRecordSize(b, changes.size()), 2});
+    changes.push_back({'F', NameOfRecordSize(b, true, changes.size()), 2});
     const std::vector<TChange> first(changes.begin(), changes.begin() + 1);
     const std::vector<TChange> rest(changes.begin() + 1, changes.end());
 
     TWakeBox wakes;
     TScanQueue queue(&TWakeBox::Post, &wakes, SmallestRing);
-    TRecordingSink sink;
+    TQueueSink sink;
     std::atomic<size_t> pushed{0};
     std::atomic<bool> firstTaken{false};
     TProducer producer(queue, [&] {
-        PushChange(queue, first.front());
+        PushChange(queue, first.front(), 0);
         // Released once the reader has taken the first change, or when the test ends.
         while (!firstTaken && !queue.Cancelled())
             std::this_thread::sleep_for(1ms);
-        for (const TChange& change : rest) {
-            PushChange(queue, change);
+        for (size_t i = 0; i < rest.size(); ++i) {
+            PushChange(queue, rest[i], 1 + i);
             ++pushed;
         }
     });
@@ -271,5 +313,5 @@ TEST(ScanQueue, AChangeWaitsAtTheRingsEndForTheReader)
     while (!queue.Ended() && wakes.Take(deadline));
     ASSERT_TRUE(queue.Ended());
     producer.Join();
-    ExpectSameChanges(sink.Changes, changes);
+    ExpectSameChanges(sink, changes);
 }

@@ -34,18 +34,18 @@ TEST(TreeApplier, DeletingEntriesOfTheOpenFolderKeepsItsSizeOrder)
     for (const TCase& c : cases) {
         TTreeModel tree;
         TTreeApplier applier(tree);
-        applier.Root("/music/");
-        applier.Folder("Album");
-        applier.File("a.mp3", 5 * MiB);
-        applier.File("cover.jpg", MiB);
-        applier.File("b.mp3", 3 * MiB);
+        applier.Root("/music/", {});
+        applier.Folder("Album", {});
+        applier.File("a.mp3", 5 * MiB, {});
+        applier.File("cover.jpg", MiB, {});
+        applier.File("b.mp3", 3 * MiB, {});
         c.Run(tree);
-        applier.File("notes.txt", 2 * MiB);
-        applier.File("tiny", 0);
-        applier.File("zeta", 4 * MiB);
-        applier.FinishFolder(15 * MiB, false);
-        applier.File("loose.mp3", MiB);
-        applier.FinishFolder(16 * MiB, false);
+        applier.File("notes.txt", 2 * MiB, {});
+        applier.File("tiny", 0, {});
+        applier.File("zeta", 4 * MiB, {});
+        applier.FinishFolder(15 * MiB, 0);
+        applier.File("loose.mp3", MiB, {});
+        applier.FinishFolder(16 * MiB, 0);
 
         std::vector<std::string> expected{"   16.0  /music/", "\t   15.0  Album"};
         expected.insert(expected.end(), c.Album.begin(), c.Album.end());
