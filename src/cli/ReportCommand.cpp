@@ -1,16 +1,18 @@
 // kvastra-cli report: renders a template over a list of MPEG audio files (a playlist, a
 // table, a page grouped by artist) with the list values of the macro catalogue.
-#include "CliOptions.h"
+#include "CliFailure.h"
+#include "CliOutput.h"
+#include "Commands.h"
 #include "FileAnalysis.h"
 
 #include "Dirdelf/LocaleRanks.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/Report.h"
 #include "MpegInfo/TMPEGAudio.h"
+#include "MpegInfo/ValueEscape.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <iostream>
@@ -37,8 +39,7 @@ public:
             return;
         DIR* dir = ::opendir(folder.c_str());
         if (dir == nullptr) {
-            std::cerr << "kvastra-cli: report: " << folder << ": cannot list the folder: " << std::strerror(errno)
-                      << '\n';
+            ReportFailure("report", folder, "cannot list the folder: " + SystemReason(errno));
             Failed = true;
             return;
         }
@@ -97,12 +98,12 @@ bool ReadTemplate(const std::string& file, std::string& text)
 {
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        std::cerr << "kvastra-cli: report: " << file << ": not a regular file\n";
+        ReportFailure("report", file, "not a regular file");
         return false;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::cerr << "kvastra-cli: report: " << file << ": " << std::strerror(errno) << '\n';
+        ReportFailure("report", file, SystemReason(errno));
         return false;
     }
     std::ostringstream content;
@@ -111,19 +112,16 @@ bool ReadTemplate(const std::string& file, std::string& text)
     return true;
 }
 
-} // namespace
-
-int RunReport(const CliArgs& args)
+int RunReport(const TCliOptions& options)
 {
-    const std::optional<TCliOptions> options = ParseCliOptions(
-        "report", args, {{"--template", true}, {"-o", true}, {"--group-by", true}, {"--sort-by", true}});
-    if (!options)
-        return 2;
-    const std::optional<std::string> templateFile = options->Value("--template");
+    const std::optional<std::string> templateFile = options.Value("--template");
     if (!templateFile)
-        return UsageError("report: no --template given");
-    if (options->Operands.empty())
-        return UsageError("report: no file or folder given");
+        return UsageError(ReportCommand.Spec, "no --template given");
+    if (options.Operands.empty())
+        return UsageError(ReportCommand.Spec, "no file or folder given");
+    const std::string escape = options.Value("--escape").value_or("none");
+    if (escape != "none" && escape != "csv" && escape != "html")
+        return UsageError(ReportCommand.Spec, "unknown escape '" + escape + "' (none, csv or html)");
 
     std::string templateText;
     if (!ReadTemplate(*templateFile, templateText))
@@ -132,10 +130,10 @@ int RunReport(const CliArgs& args)
     bool failed = false;
     std::vector<std::unique_ptr<TMPEGAudio>> analysed;
     std::vector<const TMPEGAudio*> files;
-    for (const std::string& file : ListFiles(options->Operands, failed)) {
+    for (const std::string& file : ListFiles(options.Operands, failed)) {
         auto audio = std::make_unique<TMPEGAudio>();
         if (const std::string failure = AnalyseFile(*audio, file).Failure; !failure.empty()) {
-            std::cerr << "kvastra-cli: report: " << file << ": " << failure << '\n';
+            ReportFailure("report", file, failure);
             failed = true;
             continue;
         }
@@ -145,36 +143,35 @@ int RunReport(const CliArgs& args)
 
     TReportSettings settings;
     settings.TemplateFile = *templateFile;
-    settings.OutputFile = options->Value("-o");
-    settings.GroupBy = options->Value("--group-by").value_or("");
-    settings.SortBy = options->Value("--sort-by").value_or("");
+    settings.OutputFile = options.Value("-o");
+    settings.GroupBy = options.Value("--group-by").value_or("");
+    settings.SortBy = options.Value("--sort-by").value_or("");
     settings.Ranks = LocaleRanks;
-    std::string report;
+    settings.Escape = escape == "csv" ? CsvField : escape == "html" ? HtmlText : nullptr;
+    TCliOutput out(settings.OutputFile);
     try {
-        report = RenderReport(SplitReportSections(templateText), files, settings);
+        RenderReport(SplitReportSections(templateText), files, settings, out.Stream());
     } catch (const std::exception& error) {
-        std::cerr << "kvastra-cli: report: " << *templateFile << ": the template could not be expanded: "
-                  << error.what() << '\n';
-        return 1;
+        return ReportFailure("report", *templateFile, std::string("the template could not be expanded: ") + error.what());
     }
-
-    if (settings.OutputFile) {
-        std::ofstream out(*settings.OutputFile, std::ios::binary | std::ios::trunc);
-        if (out)
-            out << report;
-        if (out)
-            out.close();
-        if (!out) {
-            std::cerr << "kvastra-cli: report: " << *settings.OutputFile << ": cannot write the report: "
-                      << std::strerror(errno) << '\n';
-            return 1;
-        }
-    } else {
-        std::cout << report << std::flush;
-        if (!std::cout) {
-            std::cerr << "kvastra-cli: report: cannot write to standard output\n";
-            return 1;
-        }
-    }
+    out.Commit();
     return failed ? 1 : 0;
 }
+
+} // namespace
+
+const TCommand ReportCommand{
+    {"report", "PATH...",
+     "render a template over MP3 files (playlists, tables, pages)",
+     "Renders a template over MPEG audio files: a playlist, a table, a page. Each PATH is a\n"
+     "file or a folder (every *.mp3 below it). The template's sections [header],\n"
+     "[group-header], [item], [group-footer] and [footer] give the header once, per group its\n"
+     "header, an item per file and its footer, then the footer once.",
+     {
+         {"--template", "FILE", "the template to render (required)"},
+         {"-o", "FILE", "write to FILE instead of standard output"},
+         {"--group-by", "ITEM", "group the files by a rendered item, such as %GA,T%"},
+         {"--sort-by", "ITEM", "order the files in each group by a rendered item"},
+         {"--escape", "none|csv|html", "inserted values as they are (none, the default), as CSV fields or as HTML text"},
+     }},
+    RunReport};

@@ -65,7 +65,9 @@ TEST_F(CliReport, KeysOrderAsTheTreeSortsAndTheOutputDocumentIsWritten)
 
     run = Report({"--template", Scratch.File("groups.tpl"), "-o", Dir.File("no/such/out.txt"), Dir.Path.string()});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find(Dir.File("no/such/out.txt") + ": cannot write the report"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(Dir.File("no/such/out.txt") + ": cannot create a file in its folder: No such file"),
+              std::string::npos)
+        << run.Err;
 }
 
 TEST_F(CliReport, UsageAndTemplateErrors)
@@ -103,8 +105,8 @@ TEST_F(CliReport, ExamplesRenderWithoutLeftOverItems)
         const char* Start;
     } cases[] = {
         {"playlist.m3u.tpl", {}, "#EXTM3U\n#EXTINF:0,Alfa - Nordljus\n../Music/Alfa/Nordljus.mp3\n#EXTINF:0,Beta - Natt\n"},
-        {"table.csv.tpl", {}, "No,Artist,Title,"},
-        {"artists.html.tpl", {"--group-by", "%GA,T%"}, "<!DOCTYPE html>"},
+        {"table.csv.tpl", {"--escape", "csv"}, "No,Artist,Title,"},
+        {"artists.html.tpl", {"--group-by", "%GA,T%", "--escape", "html"}, "<!DOCTYPE html>"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.Options;
@@ -118,6 +120,54 @@ TEST_F(CliReport, ExamplesRenderWithoutLeftOverItems)
         EXPECT_TRUE(out.starts_with(c.Start)) << out;
         EXPECT_EQ(out.find('%'), std::string::npos) << out;
         EXPECT_EQ(out.find("association error"), std::string::npos) << out;
+    }
+}
+
+// The example table and page, read back by a CSV and an HTML parser, give the tag texts
+// exactly, whatever commas, quotes and markup they hold.
+TEST_F(CliReport, EscapedValuesReadBackExactly)
+{
+    const std::pair<std::string, std::string> tags[] = {
+        {"Say \"Hi\", all", "<b>&amp;"}, {"Rock 'n' Roll", "A, B & C"}, {"=1+2", "</td>"}};
+    for (std::size_t i = 0; i < std::size(tags); ++i)
+        WriteBytes(Dir.File(std::to_string(i) + ".mp3"), Frames(3) + TagBlock(tags[i].first, tags[i].second));
+    const std::string examples = KVASTRA_EXAMPLES;
+    const struct {
+        const char* Template;
+        const char* Escape;
+        const char* Reader; // python3 printing "artist|title" per file
+    } cases[] = {
+        {"table.csv.tpl", "csv",
+         "import csv, sys\n"
+         "rows = list(csv.reader(sys.stdin))[1:]\n"
+         "print(''.join(sorted(row[1] + '|' + row[2] + '\\n' for row in rows)), end='')\n"},
+        {"artists.html.tpl", "html",
+         "import sys\n"
+         "from html.parser import HTMLParser\n"
+         "class Page(HTMLParser):\n"
+         "    where, texts = None, {'th': [], 'a': []}\n"
+         "    def handle_starttag(self, tag, attrs):\n"
+         "        if tag == 'a' or (tag == 'th' and ('colspan', '4') in attrs):\n"
+         "            self.where = tag\n"
+         "            self.texts[tag].append('')\n"
+         "    def handle_endtag(self, tag):\n"
+         "        self.where = None if tag == self.where else self.where\n"
+         "    def handle_data(self, data):\n"
+         "        if self.where:\n"
+         "            self.texts[self.where][-1] += data\n"
+         "page = Page(convert_charrefs=True)\n"
+         "page.feed(sys.stdin.read())\n"
+         "groups = zip(page.texts['th'], page.texts['a'])\n"
+         "print(''.join(sorted(a.split('. ', 1)[1] + '|' + t + '\\n' for a, t in groups)), end='')\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string output = Scratch.File(std::string("out.") + c.Escape);
+        const TCliRun run = Report({"--template", examples + "/" + c.Template, "--escape", c.Escape, "--group-by",
+                                    "%GA,T%", "-o", output, Dir.Path.string()});
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        WriteBytes(Scratch.File("read.py"), c.Reader);
+        const TCliRun read = RunShell("python3 " + ShellQuote(Scratch.File("read.py")) + " <" + ShellQuote(output));
+        EXPECT_EQ(read.Out, "</td>|=1+2\n<b>&amp;|Say \"Hi\", all\nA, B & C|Rock 'n' Roll\n") << ReadBytes(output);
     }
 }
 
