@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -169,6 +171,24 @@ TEST_F(CliReport, EscapedValuesReadBackExactly)
         const TCliRun read = RunShell("python3 " + ShellQuote(Scratch.File("read.py")) + " <" + ShellQuote(output));
         EXPECT_EQ(read.Out, "</td>|=1+2\n<b>&amp;|Say \"Hi\", all\nA, B & C|Rock 'n' Roll\n") << ReadBytes(output);
     }
+}
+
+// 200 items of 1 MiB each: the report goes out as it is rendered, so the program's peak
+// memory stays far below the 200 MiB it writes.
+TEST_F(CliReport, TheReportIsWrittenAsItIsRendered)
+{
+    WriteBytes(Dir.File("a.mp3"), Frames(3));
+    WriteBytes(Scratch.File("big.tpl"), std::string(1 << 20, 'x') + "%FN,T%\n");
+    std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=8 " + ShellQuote(KVASTRA_CLI)
+                          + " report --template " + ShellQuote(Scratch.File("big.tpl"));
+    for (int i = 0; i < 200; ++i)
+        command += " " + ShellQuote(Dir.File("a.mp3"));
+    const TCliRun run = RunShell(command + " | wc -c");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, std::to_string(200 * ((1 << 20) + 6)) + "\n");
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak KiB of the largest child";
 }
 
 } // namespace
