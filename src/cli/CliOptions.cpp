@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "CliFailure.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -46,14 +48,13 @@ std::string CommandHelp(const TCommandSpec& spec)
 
 int UsageError(const std::string& message)
 {
-    std::cerr << "kvastra-cli: " << message << "\nTry 'kvastra-cli --help'.\n";
+    std::cerr << FailureText("", "", message) << "Try 'kvastra-cli --help'.\n";
     return 2;
 }
 
 int UsageError(const TCommandSpec& command, const std::string& message)
 {
-    std::cerr << "kvastra-cli: " << command.Name << ": " << message << "\nTry 'kvastra-cli " << command.Name
-              << " --help'.\n";
+    std::cerr << FailureText(command.Name, "", message) << "Try 'kvastra-cli " << command.Name << " --help'.\n";
     return 2;
 }
 

@@ -128,8 +128,12 @@ void TCliOutput::OpenInPlace(const std::string& path)
 
 void TCliOutput::OpenBeside(const std::string& path)
 {
-    const std::string folder = ExtractFilePath(path);
-    std::string temporary = folder + "." + ExtractFileName(path) + ".XXXXXX";
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    // A file the user may not write stays so, although its folder would let a rename replace it.
+    if (exists && ::access(path.c_str(), W_OK) != 0)
+        Fail(errno);
+    std::string temporary = ExtractFilePath(path) + "." + ExtractFileName(path) + ".XXXXXX";
     FFd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (FFd < 0)
         Fail(errno, "cannot create a file in its folder");
@@ -137,7 +141,7 @@ void TCliOutput::OpenBeside(const std::string& path)
     FTemporary = temporary;
     FTarget = path;
     // The new file takes the place of the old one, with its mode and, where allowed, its owner.
-    if (struct stat old {}; ::stat(path.c_str(), &old) == 0) {
+    if (exists) {
         if (::fchown(FFd, old.st_uid, old.st_gid) != 0) {
             // Only root may give a file away; the file stays the writer's own.
         }

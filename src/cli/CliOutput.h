@@ -6,10 +6,10 @@
 // once the command has done its work. A command that fails before, or a Commit that fails,
 // removes the temporary file: an existing FILE stays as it was, and no half-written FILE is
 // ever seen under its name. The new FILE keeps the mode (and, where allowed, the owner) of
-// the one it replaces; a new one gets the mode the umask leaves of 0666. A symbolic link is
-// followed: its target is replaced, the link kept. A FILE that exists and is not a regular
-// file (/dev/null, a FIFO, a terminal) is written in place: there is nothing there to keep,
-// and a rename would replace the device or FIFO itself.
+// the one it replaces, which must be writable; a new one gets the mode the umask leaves of
+// 0666. A symbolic link is followed: its target is replaced, the link kept. A FILE that
+// exists and is not a regular file (/dev/null, a FIFO, a terminal) is written in place:
+// there is nothing there to keep, and a rename would replace the device or FIFO itself.
 //
 // Every write failure (a full disk, a short write, a closed stream) is kept with the
 // system's reason and reported by Commit as a TCliFailure naming the output.

@@ -109,18 +109,26 @@ TEST_F(CliOutput, AFullFileSystemKeepsTheOldFile)
     EXPECT_EQ(ReadBytes(Scratch.File("err")), "kvastra-cli: report: " + Out + ": No space left on device\n");
 }
 
-TEST_F(CliOutput, AFolderThatCannotBeWrittenNamesTheFile)
+// A read-only file in a writable folder is not replaced either: the rename could, the user
+// may not.
+TEST_F(CliOutput, AFolderOrFileThatCannotBeWrittenNamesTheFile)
 {
     ::chmod(Dir.File("Lists").c_str(), 0555);
     if (::access(Dir.File("Lists").c_str(), W_OK) == 0) {
         ::chmod(Dir.File("Lists").c_str(), 0755);
         GTEST_SKIP() << "the folder stays writable (root's capabilities)";
     }
-    const TCliRun run = Report("-o " + ShellQuote(Out));
+    TCliRun run = Report("-o " + ShellQuote(Out));
     ::chmod(Dir.File("Lists").c_str(), 0755);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "kvastra-cli: report: " + Out + ": cannot create a file in its folder: Permission denied\n");
+
+    ::chmod(Out.c_str(), 0444);
+    run = Report("-o " + ShellQuote(Out));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "kvastra-cli: report: " + Out + ": Permission denied\n");
     EXPECT_EQ(ReadBytes(Out), "old\n");
+    EXPECT_EQ(ListsFolder(), std::set<std::string>{"out.txt"});
 }
 
 } // namespace
