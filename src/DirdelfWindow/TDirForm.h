@@ -1,4 +1,6 @@
 #pragma once
+#include "SpinThread/TScanOptions.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -8,6 +10,7 @@ class QAction;
 class QMenu;
 class TDirTreeView;
 class TSpinThread;
+class TTreeApplier;
 class TTreeItemModel;
 class TTreeModel;
 
@@ -22,7 +25,7 @@ public:
     ~TDirForm() override;
 
     // Starts the window's one scan of `path` (absolute, ending in "/").
-    void StartScan(const std::string& path);
+    void StartScan(const std::string& path, const TScanOptions& options = {});
     TTreeModel& Tree() { return *FTree; }
     TTreeItemModel& ItemModel() { return *FItemModel; }
 
@@ -56,6 +59,7 @@ private:
 
     std::unique_ptr<TTreeModel> FTree;
     TTreeItemModel* FItemModel = nullptr;
+    std::unique_ptr<TTreeApplier> FApplier; // the scan's changes into FTree
     std::unique_ptr<TSpinThread> FScanThread;
     bool FSyncingSelection = false;
 };

@@ -102,3 +102,15 @@ TParsedCommand ParseCliOptions(const TCommandSpec& command, const CliArgs& args)
     }
     return {std::move(parsed), 0};
 }
+
+const TOptionSpec OneFileSystemOption{"--one-file-system", nullptr, "do not enter folders on other file systems", "-x"};
+const TOptionSpec DiskUsageOption{"--disk-usage", nullptr,
+                                  "count allocated bytes as du does: each inode once, dot-folders too"};
+
+TScanOptions ScanOptionsOf(const TCliOptions& options)
+{
+    TScanOptions scan;
+    scan.OneFileSystem = options.Has(OneFileSystemOption.Name);
+    scan.DiskUsage = options.Has(DiskUsageOption.Name);
+    return scan;
+}

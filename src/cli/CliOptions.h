@@ -1,4 +1,6 @@
 #pragma once
+#include "SpinThread/TScanOptions.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,3 +67,9 @@ struct TParsedCommand {
 // Parses `args`, the words after the command's name. "-h" and "--help" print the command's
 // help instead.
 TParsedCommand ParseCliOptions(const TCommandSpec& command, const CliArgs& args);
+
+// The options of a scan, which every command that scans takes alike: -x or
+// --one-file-system, --disk-usage; and what they ask of the scan.
+extern const TOptionSpec OneFileSystemOption;
+extern const TOptionSpec DiskUsageOption;
+TScanOptions ScanOptionsOf(const TCliOptions& options);

@@ -151,6 +151,11 @@ void TCliOutput::OpenBeside(const std::string& path)
     }
 }
 
+bool TCliOutput::IsTerminal() const
+{
+    return ::isatty(FFd) == 1;
+}
+
 void TCliOutput::Fail(int error, const std::string& doing)
 {
     throw TCliFailure(FName, doing.empty() ? SystemReason(error) : doing + ": " + SystemReason(error));

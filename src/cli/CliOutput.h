@@ -31,6 +31,8 @@ public:
     std::ostream& Stream() { return *FStream; }
     // FILE as given, or "standard output": the WHAT of a failure message.
     const std::string& Name() const { return FName; }
+    // Whether the output goes to a terminal (where no progress line may be drawn over it).
+    bool IsTerminal() const;
 
     // Writes out everything, then puts FILE in place. Throws TCliFailure naming the output
     // with the reason of the first failed write, or of the flush, close or rename.

@@ -1,5 +1,6 @@
 #pragma once
-#include <exception>
+#include "SpinThread/TScanOptions.h"
+
 #include <string>
 
 class TCliOutput;
@@ -9,7 +10,4 @@ class TCliOutput;
 // stream. A QCoreApplication must exist. Throws TCliFailure when the output cannot be
 // written (a failed write ends the scan) or the scan ends early; the export is then closed
 // as far as the scan got, and not committed.
-void WriteNcduTree(const std::string& path, TCliOutput& out);
-
-// Why a scan stopped before its end, for a failure message about its folder.
-std::string ScanEndedEarly(const std::exception& error);
+void WriteNcduTree(const std::string& path, TCliOutput& out, const TScanOptions& options);

@@ -4,16 +4,19 @@
 #include "CliOutput.h"
 #include "Commands.h"
 #include "FileAnalysis.h"
+#include "ScanRun.h"
 
 #include "Dirdelf/LocaleRanks.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/Report.h"
 #include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/ValueEscape.h"
+#include "SpinThread/TScanSink.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -24,59 +27,52 @@
 
 namespace {
 
-// Collects the regular files below a folder whose names end in ".mp3" in any letter case.
-// Links to files and folders are followed, but never into a folder that is already an
-// ancestor on the walk. A folder that cannot be listed is named on standard error.
-class TMp3Walk {
+// The regular files below a folder whose names end in ".mp3" in any letter case, from the
+// scan's walk (its rules: links are not followed, kernel file systems are not entered). A
+// folder that cannot be listed is named on standard error.
+class TMp3Files final : public TScanSink {
 public:
     std::vector<std::string> Files;
     bool Failed = false;
 
-    void Walk(const std::string& folder, const struct stat& info)
+    void Root(std::string_view path, const TEntryFacts&) override { Enter(path); }
+    void Folder(std::string_view name, const TEntryFacts&) override
     {
-        const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
-        if (std::find(FAncestors.begin(), FAncestors.end(), id) != FAncestors.end())
-            return;
-        DIR* dir = ::opendir(folder.c_str());
-        if (dir == nullptr) {
-            ReportFailure("report", folder, "cannot list the folder: " + SystemReason(errno));
+        Enter(FPath);
+        FPath += name;
+        FPath += '/';
+        FEnds.back() = FPath.size();
+    }
+    void File(std::string_view name, int64_t, const TEntryFacts& facts) override
+    {
+        if (S_ISREG(facts.Mode) && EndsWithMp3(name))
+            Files.push_back(FPath + std::string(name));
+    }
+    void FinishFolder(int64_t, int listError) override
+    {
+        if (listError > 0) {
+            ReportFailure("report", FPath, "cannot list the folder: " + SystemReason(listError));
             Failed = true;
-            return;
         }
-        FAncestors.push_back(id);
-        const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
-        std::vector<std::pair<std::string, struct stat>> folders;
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const bool mp3 = EndsWithMp3(name);
-            if (entry->d_type == DT_REG) {
-                if (mp3)
-                    Files.push_back(prefix + name);
-            } else if (entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-                struct stat st {};
-                if (::stat((prefix + name).c_str(), &st) != 0)
-                    continue; // a dangling link
-                if (S_ISDIR(st.st_mode))
-                    folders.emplace_back(prefix + name, st);
-                else if (S_ISREG(st.st_mode) && mp3)
-                    Files.push_back(prefix + name);
-            }
-        }
-        ::closedir(dir);
-        for (const auto& [sub, st] : folders)
-            Walk(sub, st);
-        FAncestors.pop_back();
+        FEnds.pop_back();
+        FPath.resize(FEnds.empty() ? 0 : FEnds.back());
     }
 
 private:
-    std::vector<std::pair<dev_t, ino_t>> FAncestors;
+    void Enter(std::string_view path)
+    {
+        if (FEnds.empty())
+            FPath = path;
+        FEnds.push_back(FPath.size());
+    }
+
+    std::string FPath; // the open folder's path, ending in "/"
+    std::vector<size_t> FEnds;
 };
 
 // The files the PATHs name, in order: a folder gives its MP3 files in byte order of their
 // whole paths; anything else is taken as it is (the analysis says what is wrong with it).
-std::vector<std::string> ListFiles(const std::vector<std::string>& paths, bool& failed)
+std::vector<std::string> ListFiles(const std::vector<std::string>& paths, const TScanOptions& options, bool& failed)
 {
     std::vector<std::string> files;
     for (const std::string& path : paths) {
@@ -85,11 +81,15 @@ std::vector<std::string> ListFiles(const std::vector<std::string>& paths, bool& 
             files.push_back(path);
             continue;
         }
-        TMp3Walk walk;
-        walk.Walk(path, st);
-        failed = failed || walk.Failed;
-        std::sort(walk.Files.begin(), walk.Files.end());
-        files.insert(files.end(), walk.Files.begin(), walk.Files.end());
+        TMp3Files found;
+        try {
+            RunScan(path.ends_with('/') ? path : path + '/', found, options);
+        } catch (const std::exception& error) {
+            throw TCliFailure(path, ScanEndedEarly(error));
+        }
+        failed = failed || found.Failed;
+        std::sort(found.Files.begin(), found.Files.end());
+        files.insert(files.end(), found.Files.begin(), found.Files.end());
     }
     return files;
 }
@@ -130,7 +130,13 @@ int RunReport(const TCliOptions& options)
     bool failed = false;
     std::vector<std::unique_ptr<TMPEGAudio>> analysed;
     std::vector<const TMPEGAudio*> files;
-    for (const std::string& file : ListFiles(options.Operands, failed)) {
+    int argc = 1;
+    char name[] = "kvastra-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    TScanOptions scanOptions = ScanOptionsOf(options);
+    scanOptions.DotFolders = true; // a report takes the MP3 files in dot-folders too
+    for (const std::string& file : ListFiles(options.Operands, scanOptions, failed)) {
         auto audio = std::make_unique<TMPEGAudio>();
         if (const std::string failure = AnalyseFile(*audio, file).Failure; !failure.empty()) {
             ReportFailure("report", file, failure);
@@ -173,5 +179,6 @@ const TCommand ReportCommand{
          {"--group-by", "ITEM", "group the files by a rendered item, such as %GA,T%"},
          {"--sort-by", "ITEM", "order the files in each group by a rendered item"},
          {"--escape", "none|csv|html", "inserted values as they are (none, the default), as CSV fields or as HTML text"},
+         OneFileSystemOption,
      }},
     RunReport};

@@ -46,16 +46,17 @@ int RunTree(const TCliOptions& options)
     char name[] = "kvastra-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    const TScanOptions scanOptions = ScanOptionsOf(options);
     TCliOutput out(output);
     if (format == "ncdu") {
-        WriteNcduTree(AbsoluteFolder(dir), out);
+        WriteNcduTree(AbsoluteFolder(dir), out, scanOptions);
         return 0;
     }
 
     TTreeModel tree;
     try {
         TTreeApplier applier(tree);
-        RunScan(AbsoluteFolder(dir), applier);
+        RunScan(AbsoluteFolder(dir), applier, scanOptions);
     } catch (const std::exception& e) {
         return ReportFailure("tree", dir, ScanEndedEarly(e));
     }
@@ -91,5 +92,7 @@ const TCommand TreeCommand{
          {"--id3", nullptr, "add artist and title from the ID3v1 tags (\"+ ID3 tag\")"},
          {"--format", "text|ncdu", "text (the default) or ncdu's JSON export (ncdu -f, gdu -f)"},
          {"-o", "FILE", "write to FILE instead of standard output"},
+         OneFileSystemOption,
+         DiskUsageOption,
      }},
     RunTree};

@@ -33,20 +33,36 @@ std::vector<std::string> Commands()
     return commands;
 }
 
-// Every option name a command's help lists ("-x", "--one-file-system", "-o" ...).
-std::set<std::string> OptionsOf(const std::string& command)
+// Every option name a help text lists ("-x", "--one-file-system", "-o" ...): the words that
+// begin with "-" in the first column of its indented option lines.
+std::set<std::string> OptionsIn(const std::string& helpText)
 {
-    std::istringstream help(RunShell(Cli + " " + command + " --help").Out);
+    std::istringstream help(helpText);
     std::set<std::string> options;
     for (std::string line; std::getline(help, line);) {
-        if (!line.starts_with("  -"))
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == 0 || start == std::string::npos || line[start] != '-')
             continue;
-        std::istringstream words(line.substr(0, line.find("  ", 2)));
+        std::istringstream words(line.substr(start, line.find("  ", start) - start));
         for (std::string word; words >> word;)
             if (word.starts_with("-"))
                 options.insert(word.ends_with(",") ? word.substr(0, word.size() - 1) : word);
     }
     return options;
+}
+
+std::set<std::string> OptionsOf(const std::string& command)
+{
+    return OptionsIn(RunShell(Cli + " " + command + " --help").Out);
+}
+
+// The man page's text, its "\-" as "-".
+std::string ManPage(const std::string& page)
+{
+    std::string text = ReadBytes(ManPages + page);
+    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;)
+        text.replace(at, 2, "-");
+    return text;
 }
 
 // What the completion offers for the words typed so far (the last one being completed),
@@ -102,9 +118,7 @@ TEST(ManPages, GroffFindsNothingToWarnAbout)
 // The man page describes every command and every option the program has.
 TEST(ManPages, DocumentEveryCommandAndOption)
 {
-    std::string page = ReadBytes(ManPages + "kvastra-cli.1");
-    for (std::size_t at; (at = page.find("\\-")) != std::string::npos;)
-        page.replace(at, 2, "-");
+    const std::string page = ManPage("kvastra-cli.1");
     for (const std::string& command : Commands()) {
         EXPECT_NE(page.find(".BI \"" + command + " "), std::string::npos) << command << " has no entry";
         for (const std::string& option : OptionsOf(command))
@@ -132,9 +146,9 @@ TEST(Completion, CommandsOptionsValuesAndOperands)
     }
 }
 
-// Enable once kvastra reads --help and --version before it makes its application object: with
-// no display, Qt's platform plugin aborts the program today.
-TEST(KvastraProgram, DISABLED_HelpAndVersionNeedNoDisplay)
+// Help and version come before any window, so they work with no display at all; the man page
+// describes every option the help lists.
+TEST(KvastraProgram, HelpAndVersionNeedNoDisplay)
 {
     const std::string kvastra = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + ShellQuote(KVASTRA_GUI);
     const TCliRun version = RunShell(kvastra + " --version 2>&1");
@@ -143,6 +157,9 @@ TEST(KvastraProgram, DISABLED_HelpAndVersionNeedNoDisplay)
     const TCliRun help = RunShell(kvastra + " --help 2>&1");
     EXPECT_EQ(help.Status, 0);
     EXPECT_TRUE(help.Out.starts_with("Usage: kvastra ")) << help.Out;
+    const std::string page = ManPage("kvastra.1");
+    for (const std::string& option : OptionsIn(help.Out))
+        EXPECT_NE(page.find(option), std::string::npos) << option;
 }
 
 } // namespace
