@@ -178,7 +178,7 @@ const TCommand ReportCommand{
          {"-o", "FILE", "write to FILE instead of standard output"},
          {"--group-by", "ITEM", "group the files by a rendered item, such as %GA,T%"},
          {"--sort-by", "ITEM", "order the files in each group by a rendered item"},
-         {"--escape", "none|csv|html", "inserted values as they are (none, the default), as CSV fields or as HTML text"},
+         {"--escape", "none|csv|html", "inserted values: as they are (none), as CSV fields, as HTML text"},
          OneFileSystemOption,
      }},
     RunReport};
