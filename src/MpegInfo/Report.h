@@ -9,6 +9,7 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,12 +46,21 @@ struct TReportSettings {
     TValueEscape Escape = nullptr;         // what each inserted value passes through (CsvField, HtmlText)
 };
 
+// An error that expanding the group or the sort key of TReportSettings raised (a width too
+// large, say): the key comes from the caller, not from the template, and `Key` says which.
+struct EReportKeyError : std::runtime_error {
+    enum class TKey { GroupBy, SortBy };
+    EReportKeyError(TKey key, const std::string& message) : std::runtime_error(message), Key(key) {}
+    TKey Key;
+};
+
 // The report over `files`, analysed MPEG audio files, given in list order. With a group or
 // sort key, the files are ordered by their rendered group key, then their rendered sort
 // key, then their path folder by folder and then by name (the order of an alphabetised
 // tree), and a group is a run of files with the same group key. Without a group key the
 // list is one group; without either key it keeps its order. The report is written to `out`
 // section by section as it is rendered, so that no more than one section's text is held. An
-// error of a value procedure is not caught: it ends the report part way.
+// error of a value procedure is not caught: it ends the report part way; one raised by a
+// key's expansion leaves as EReportKeyError, before anything is written.
 void RenderReport(const TReportSections& sections, const std::vector<const TMPEGAudio*>& files,
                   const TReportSettings& settings, std::ostream& out);

@@ -2,6 +2,7 @@
 #include "CliFailure.h"
 #include "CliOutput.h"
 #include "Commands.h"
+#include "FileAnalysis.h"
 
 #include "Mp3Fix/RenameOperation.h"
 #include "Mp3Fix/RenameRules.h"
@@ -21,6 +22,10 @@ int RunRename(const TCliOptions& options)
     if (files.size() != 1)
         return UsageError(RenameCommand.Spec, "give exactly one file");
     const std::string& path = files.front();
+    // As `tag` does: only a regular file (or a link to one) gets a tag and a new name. A FIFO
+    // or a device is never opened, and renaming it would claim a tag that was not written.
+    if (!FileExists(path))
+        return ReportFailure("rename", path, FileFailure(path, -1));
 
     // The dialog's LoadFile: read the file, show artist and title, propose a name.
     TMPEGAudio audio;

@@ -157,6 +157,10 @@ int RunReport(const TCliOptions& options)
     TCliOutput out(settings.OutputFile);
     try {
         RenderReport(SplitReportSections(templateText), files, settings, out.Stream());
+    } catch (const EReportKeyError& error) {
+        const bool group = error.Key == EReportKeyError::TKey::GroupBy;
+        return ReportFailure("report", group ? "--group-by " + settings.GroupBy : "--sort-by " + settings.SortBy,
+                             error.what());
     } catch (const std::exception& error) {
         return ReportFailure("report", *templateFile, std::string("the template could not be expanded: ") + error.what());
     }
