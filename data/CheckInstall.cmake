@@ -10,7 +10,9 @@ foreach(file ${CMAKE_INSTALL_BINDIR}/kvastra ${CMAKE_INSTALL_BINDIR}/kvastra-cli
              ${CMAKE_INSTALL_DATADIR}/applications/kvastra.desktop
              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/kvastra.svg
              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps/kvastra.png
-             ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps/kvastra.png)
+             ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps/kvastra.png
+             ${CMAKE_INSTALL_MANDIR}/man1/kvastra.1 ${CMAKE_INSTALL_MANDIR}/man1/kvastra-cli.1
+             ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/kvastra-cli)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()

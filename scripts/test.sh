@@ -25,7 +25,7 @@ bash scripts/x11-tests.sh build/test
 # skip themselves when the access is granted. Here they run with root's capabilities
 # dropped (root stays the owner of the files they make, and the owner's permission bits
 # then hold), and a skip fails the stage. Add a test here when it probes for a denial.
-denied_access_tests='^(TagWriting\.ReadOnlyFileGivesTheOpenError|ScanTest\.UnreadableFolderCountsAsEmpty|CliReport\.UnlistableFolderFailsTheReport)$'
+denied_access_tests='^(TagWriting\.ReadOnlyFileGivesTheOpenError|ScanTest\.UnreadableFolderCountsAsEmpty|CliReport\.UnlistableFolderFailsTheReport|CliOutput\.AFolderOrFileThatCannotBeWrittenNamesTheFile)$'
 run_denied_access_tests() { # build folder
   echo "== tests that need an access denied, capabilities dropped ($1) =="
   local without_caps=() log="$1/denied-access.log"
@@ -39,6 +39,25 @@ run_denied_access_tests() { # build folder
 }
 run_denied_access_tests build/test
 # --- end of the capability-dropped tests ---
+
+# --- The Debian package, made from build/test (binaries stripped): listed, its Depends
+# worked out from the binaries, and kvastra-cli run from the extracted files ---
+echo "== Debian package =="
+rm -f build/test/kvastra_*.deb
+(cd build/test && cpack -G DEB >/dev/null)
+deb=$(echo build/test/kvastra_*.deb)
+dpkg-deb -c "$deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libqt6core6 libqt6widgets6 libicu; do
+  [[ $depends == *"$library"* ]] || { echo "The package does not depend on $library." >&2; exit 1; }
+done
+extracted=$(mktemp -d)
+dpkg-deb -x "$deb" "$extracted"
+"$extracted/usr/bin/kvastra-cli" --version
+"$extracted/usr/bin/kvastra-cli" tree "$extracted/usr/share/man" --alphabetize
+rm -rf "$extracted"
+# --- end of the Debian package ---
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVASTRA_SANITIZE=ON -DKVASTRA_BENCH=OFF >/dev/null

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 
 int TTreeNode::Level() const
@@ -369,29 +370,25 @@ void TTreeModel::SaveToFile(const std::string& fileName) const
     if (!file)
         throw std::runtime_error("Cannot create file " + fileName);
     bool failed = false;
+    auto sink = [&](const std::string& chunk) {
+        if (!failed && std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size())
+            failed = true;
+    };
     try {
-        SaveToStream(file, fileName);
+        Write(sink);
     } catch (...) {
         std::fclose(file);
         throw;
     }
-    if (std::fclose(file) != 0)
-        failed = true;
-    if (failed)
+    // A full disk must not pass for a saved tree.
+    if (std::fclose(file) != 0 || failed)
         throw std::runtime_error("Cannot write file " + fileName);
 }
 
-void TTreeModel::SaveToStream(std::FILE* stream, const std::string& name) const
+void TTreeModel::SaveToStream(std::ostream& stream) const
 {
-    bool failed = false;
-    auto sink = [&](const std::string& chunk) {
-        if (!failed && std::fwrite(chunk.data(), 1, chunk.size(), stream) != chunk.size())
-            failed = true;
-    };
+    auto sink = [&](const std::string& chunk) { stream.write(chunk.data(), static_cast<std::streamsize>(chunk.size())); };
     Write(sink);
-    // A full disk must not pass for a saved tree.
-    if (std::fflush(stream) != 0 || failed)
-        throw std::runtime_error("Cannot write file " + name);
 }
 
 void TTreeModel::BeginUpdate()

@@ -5,7 +5,7 @@
 #include "Dirdelf/TTreeObserver.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,8 +74,8 @@ public:
     // CR LF. Throws std::runtime_error("Cannot create file NAME") when the file cannot be
     // created (nothing written) and "Cannot write file NAME" when writing fails.
     void SaveToFile(const std::string& fileName) const;
-    // The same text to an open stream (standard output, say); `name` names it in errors.
-    void SaveToStream(std::FILE* stream, const std::string& name) const;
+    // The same text to an open stream; a failure to write is the stream's state to check.
+    void SaveToStream(std::ostream& stream) const;
     // The same text, for tests and tools.
     std::string SaveToString() const;
 

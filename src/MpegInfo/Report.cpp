@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ostream>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -182,8 +183,8 @@ std::vector<std::size_t> ByteOrderRanks(const std::vector<std::string>& texts)
     return ranks;
 }
 
-std::string RenderReport(const TReportSections& sections, const std::vector<const TMPEGAudio*>& files,
-                         const TReportSettings& settings)
+void RenderReport(const TReportSections& sections, const std::vector<const TMPEGAudio*>& files,
+                  const TReportSettings& settings, std::ostream& out)
 {
     TReportList list = ListOf(files, settings);
     std::vector<std::size_t> groupRanks(files.size(), 0);
@@ -196,19 +197,17 @@ std::string RenderReport(const TReportSections& sections, const std::vector<cons
     const TMacroDefinitions group = BuildReportCatalogue(TReportScope::Group, hasOutput);
     const TMacroDefinitions item = BuildReportCatalogue(TReportScope::Item, hasOutput);
 
+    const auto write = [&](const TMacroDefinitions& scope, const std::string& section, const TReportPlace& place) {
+        out << scope.ExpandTemplate(section, place.File, ListContextOf(place), settings.Escape);
+    };
     const TReportPlace whole{&list};
-    std::string out = document.ExpandTemplate(sections.Header, nullptr, ListContextOf(whole));
+    write(document, sections.Header, whole);
     for (std::size_t g = 0; g < list.Groups.size(); ++g) {
         const TReportGroup& run = list.Groups[g];
-        const TReportPlace head{&list, list.Files[run.First], 0, g + 1};
-        out += group.ExpandTemplate(sections.GroupHeader, head.File, ListContextOf(head));
-        for (std::size_t i = run.First; i < run.First + run.Count; ++i) {
-            const TReportPlace place{&list, list.Files[i], i + 1, g + 1};
-            out += item.ExpandTemplate(sections.Item, place.File, ListContextOf(place));
-        }
-        const TReportPlace foot{&list, list.Files[run.First + run.Count - 1], 0, g + 1};
-        out += group.ExpandTemplate(sections.GroupFooter, foot.File, ListContextOf(foot));
+        write(group, sections.GroupHeader, TReportPlace{&list, list.Files[run.First], 0, g + 1});
+        for (std::size_t i = run.First; i < run.First + run.Count; ++i)
+            write(item, sections.Item, TReportPlace{&list, list.Files[i], i + 1, g + 1});
+        write(group, sections.GroupFooter, TReportPlace{&list, list.Files[run.First + run.Count - 1], 0, g + 1});
     }
-    out += document.ExpandTemplate(sections.Footer, nullptr, ListContextOf(whole));
-    return out;
+    write(document, sections.Footer, whole);
 }

@@ -3,8 +3,11 @@
 // sections: the header once, then for each group its group header, one item per file and
 // its group footer, then the footer once.
 
+#include "MpegInfo/TMacroDefinitions.h"
+
 #include <cstddef>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,6 +43,7 @@ struct TReportSettings {
     std::string GroupBy;                   // an item such as "%GA,T%"; empty: one group
     std::string SortBy;                    // an item; empty: no sort key
     TTextRanks Ranks = ByteOrderRanks;     // the order of keys and paths
+    TValueEscape Escape = nullptr;         // what each inserted value passes through (CsvField, HtmlText)
 };
 
 // An error that expanding the group or the sort key of TReportSettings raised (a width too
@@ -54,7 +58,9 @@ struct EReportKeyError : std::runtime_error {
 // sort key, the files are ordered by their rendered group key, then their rendered sort
 // key, then their path folder by folder and then by name (the order of an alphabetised
 // tree), and a group is a run of files with the same group key. Without a group key the
-// list is one group; without either key it keeps its order. An error of a value procedure is
-// not caught; one raised by a key's expansion leaves as EReportKeyError.
-std::string RenderReport(const TReportSections& sections, const std::vector<const TMPEGAudio*>& files,
-                         const TReportSettings& settings);
+// list is one group; without either key it keeps its order. The report is written to `out`
+// section by section as it is rendered, so that no more than one section's text is held. An
+// error of a value procedure is not caught: it ends the report part way; one raised by a
+// key's expansion leaves as EReportKeyError, before anything is written.
+void RenderReport(const TReportSections& sections, const std::vector<const TMPEGAudio*>& files,
+                  const TReportSettings& settings, std::ostream& out);

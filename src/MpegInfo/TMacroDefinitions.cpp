@@ -4,6 +4,7 @@
 #include "MpegInfo/Windows1252.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -97,6 +98,26 @@ char FirstUpper(const std::string& s)
     return s.empty() ? '\0' : UpperCaseAscii(s.substr(0, 1))[0];
 }
 
+// The value padded to the item's width as its alignment says: no width (negative), as it
+// is; 0, the macro's default width.
+std::string Aligned(const std::string& value, char align, int width, int defaultWidth, const std::string& fill)
+{
+    if (width < 0)
+        return value;
+    if (width == 0)
+        width = defaultWidth;
+    switch (align) {
+    case 'L':
+        return PadRight(value, width, fill);
+    case 'R':
+        return PadLeft(value, width, fill);
+    case 'C':
+        return PadCenter(value, width, fill);
+    default:
+        return value;
+    }
+}
+
 std::string ApplyCase(const std::string& value, char caseLetter)
 {
     switch (caseLetter) {
@@ -142,10 +163,10 @@ int TMacroDefinitions::FindMacro(std::string_view name) const
 }
 
 std::string TMacroDefinitions::ExpandTemplate(std::string_view templateText, const TMacroData& data,
-                                              TListContext listContext) const
+                                              TListContext listContext, TValueEscape escape) const
 {
     TActiveTemplates active;
-    return Expand(templateText, data, listContext, active);
+    return Expand(templateText, data, listContext, active, escape);
 }
 
 std::string TMacroDefinitions::ExpandItem(std::string_view itemText, const TMacroData& data,
@@ -156,28 +177,50 @@ std::string TMacroDefinitions::ExpandItem(std::string_view itemText, const TMacr
 }
 
 std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacroData& data,
-                                      TListContext listContext, TActiveTemplates& active) const
+                                      TListContext listContext, TActiveTemplates& active,
+                                      TValueEscape escape) const
 {
     std::string output;
+    // The values of adjacent items, escaped together as one value when the run ends.
+    std::optional<std::string> run;
+    const auto endRun = [&] {
+        if (run)
+            output += escape(*run);
+        run.reset();
+    };
     std::size_t p = 0;
     while (p < templateText.size()) {
         const std::size_t open = templateText.find(FDelimiter, p);
-        output.append(templateText.substr(p, open == std::string_view::npos ? std::string_view::npos : open - p));
+        const std::string_view text =
+            templateText.substr(p, open == std::string_view::npos ? std::string_view::npos : open - p);
+        if (!text.empty()) {
+            endRun();
+            output.append(text);
+        }
         if (open == std::string_view::npos)
             break;
         const std::size_t close = templateText.find(FDelimiter, open + 1);
         if (close == std::string_view::npos) {
+            endRun();
             output += MissingEndText;
             break;
         }
-        output += Item(templateText.substr(open, close - open + 1), data, listContext, active);
+        bool isValue = false;
+        const std::string item = Item(templateText.substr(open, close - open + 1), data, listContext, active, &isValue);
+        if (escape && isValue) {
+            run = run.value_or("") + item;
+        } else {
+            endRun();
+            output += item;
+        }
         p = close + 1;
     }
+    endRun();
     return output;
 }
 
 std::string TMacroDefinitions::Item(std::string_view itemText, const TMacroData& data,
-                                    TListContext listContext, TActiveTemplates& active) const
+                                    TListContext listContext, TActiveTemplates& active, bool* isValue) const
 {
     const std::string_view inner =
         itemText.size() >= 2 ? itemText.substr(1, itemText.size() - 2) : std::string_view();
@@ -186,17 +229,13 @@ std::string TMacroDefinitions::Item(std::string_view itemText, const TMacroData&
         return std::string(1, FDelimiter);
 
     TItemValue v;
-    bool readOptions = true;
     if (!BuiltInItem(name, v)) {
         const int index = FindMacro(name);
         const TMacro* macro = index < 0 ? nullptr : &FMacros[static_cast<std::size_t>(index)];
         if (macro == nullptr || (macro->Kind == TMacroKind::mkData && data.IsNil())
             || (macro->Kind == TMacroKind::mkList && listContext == 0)) {
             // Unregistered: the item comes out exactly as written.
-            v.Value = std::string(1, FDelimiter) + std::string(inner) + FDelimiter;
-            v.DefaultAlign = 'T';
-            v.DefaultWidth = -1;
-            readOptions = false;
+            return std::string(1, FDelimiter) + std::string(inner) + FDelimiter;
         } else if (NeedsValueProc(macro->Kind) && !HasMatchingProc(*macro)) {
             v.Value = name + " association error!!! ";
             v.DefaultWidth = CharCount(v.Value);
@@ -230,7 +269,7 @@ std::string TMacroDefinitions::Item(std::string_view itemText, const TMacroData&
         }
     }
 
-    const std::string_view options = readOptions ? inner : std::string_view();
+    const std::string_view options = inner;
     int width = -1;
     if (!TryParseInt(Word(options, 3), width))
         width = -1;
@@ -248,19 +287,7 @@ std::string TMacroDefinitions::Item(std::string_view itemText, const TMacroData&
     if (caseLetter != 'C' && caseLetter != 'F' && caseLetter != 'L' && caseLetter != 'N' && caseLetter != 'U')
         caseLetter = v.DefaultCase;
 
-    std::string value = ApplyCase(v.Value, caseLetter);
-    if (width < 0)
-        return value;
-    if (width == 0)
-        width = v.DefaultWidth;
-    switch (align) {
-    case 'L':
-        return PadRight(value, width, fill);
-    case 'R':
-        return PadLeft(value, width, fill);
-    case 'C':
-        return PadCenter(value, width, fill);
-    default:
-        return value;
-    }
+    if (isValue)
+        *isValue = true;
+    return Aligned(ApplyCase(v.Value, caseLetter), align, width, v.DefaultWidth, fill);
 }

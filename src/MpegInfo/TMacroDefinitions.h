@@ -18,6 +18,10 @@
 // The widest field an item may ask for: far beyond any real template's line.
 constexpr int MaxItemWidth = 4096;
 
+// Turns a value into the text that stands for it in a document of some format (a CSV field,
+// HTML character data).
+using TValueEscape = std::string (*)(std::string_view value);
+
 class TMacroDefinitions {
 public:
     // An empty catalogue with the delimiter "%".
@@ -40,8 +44,12 @@ public:
     // Expands every item of templateText. An error raised by a value procedure is not caught:
     // it leaves this call and the partial output is dropped. A macro template that refers
     // to itself, directly or through others, raises std::runtime_error naming the macro.
+    // With `escape`, the values of items pass through it: an item's finished text (formatted,
+    // padded; a macro template's whole expansion), or that of a run of items with no text
+    // between them ("%FPR,T%%FN,T%"), which make one value. Text outside items, "%%" and
+    // items that stay as written are the template's own and pass as they are.
     std::string ExpandTemplate(std::string_view templateText, const TMacroData& data,
-                               TListContext listContext) const;
+                               TListContext listContext, TValueEscape escape = nullptr) const;
     // Expands one item given with both its delimiters, e.g. "%A,R,30%".
     std::string ExpandItem(std::string_view itemText, const TMacroData& data,
                            TListContext listContext) const;
@@ -50,9 +58,10 @@ private:
     using TActiveTemplates = std::vector<const TMacro*>;
 
     std::string Expand(std::string_view templateText, const TMacroData& data, TListContext listContext,
-                       TActiveTemplates& active) const;
+                       TActiveTemplates& active, TValueEscape escape = nullptr) const;
+    // `isValue` (if given) is set when the item gave a value rather than staying as written.
     std::string Item(std::string_view itemText, const TMacroData& data, TListContext listContext,
-                     TActiveTemplates& active) const;
+                     TActiveTemplates& active, bool* isValue = nullptr) const;
 
     std::vector<TMacro> FMacros;
     // Upper-cased Name or ShortName -> index of the last macro that carries it.

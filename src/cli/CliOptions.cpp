@@ -1,11 +1,60 @@
 #include "CliOptions.h"
 
+#include "CliFailure.h"
+
 #include <algorithm>
 #include <iostream>
 
+namespace {
+
+const TOptionSpec HelpOption{"--help", nullptr, "show this help and exit", "-h"};
+
+// "-x, --one-file-system", "-o FILE": an option as the help shows it.
+std::string OptionWords(const TOptionSpec& option)
+{
+    std::string words = option.Alias ? std::string(option.Alias) + ", " + option.Name : std::string(option.Name);
+    if (option.Value)
+        words += std::string(" ") + option.Value;
+    return words;
+}
+
+void AppendOptionLine(std::string& help, const TOptionSpec& option)
+{
+    constexpr std::size_t column = 26;
+    std::string line = "  " + OptionWords(option);
+    if (line.size() + 2 > column)
+        line += "\n" + std::string(column, ' ');
+    else
+        line.resize(column, ' ');
+    help += line + option.Help + "\n";
+}
+
+bool Named(const TOptionSpec& option, const std::string& word)
+{
+    return word == option.Name || (option.Alias && word == option.Alias);
+}
+
+} // namespace
+
+std::string CommandHelp(const TCommandSpec& spec)
+{
+    std::string help = std::string("Usage: kvastra-cli ") + spec.Name + " [OPTIONS] " + spec.Operands + "\n"
+                       + spec.Summary + "\n\nOptions:\n";
+    for (const TOptionSpec& option : spec.Options)
+        AppendOptionLine(help, option);
+    AppendOptionLine(help, HelpOption);
+    return help;
+}
+
 int UsageError(const std::string& message)
 {
-    std::cerr << "kvastra-cli: " << message << "\nTry 'kvastra-cli --help'.\n";
+    std::cerr << FailureText("", "", message) << "Try 'kvastra-cli --help'.\n";
+    return 2;
+}
+
+int UsageError(const TCommandSpec& command, const std::string& message)
+{
+    std::cerr << FailureText(command.Name, "", message) << "Try 'kvastra-cli " << command.Name << " --help'.\n";
     return 2;
 }
 
@@ -22,8 +71,7 @@ std::optional<std::string> TCliOptions::Value(const std::string& name) const
     return std::nullopt;
 }
 
-std::optional<TCliOptions> ParseCliOptions(const std::string& command, const CliArgs& args,
-                                           std::initializer_list<TOptionSpec> known)
+TParsedCommand ParseCliOptions(const TCommandSpec& command, const CliArgs& args)
 {
     TCliOptions parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -37,27 +85,32 @@ std::optional<TCliOptions> ParseCliOptions(const std::string& command, const Cli
             parsed.Operands.push_back(arg);
             continue;
         }
-        const auto option = std::find_if(known.begin(), known.end(), [&](const TOptionSpec& o) { return arg == o.Name; });
-        if (option == known.end()) {
-            UsageError(command + ": unknown option '" + arg + "'");
-            return std::nullopt;
+        if (Named(HelpOption, arg)) {
+            std::cout << CommandHelp(command) << std::flush;
+            return {std::nullopt, 0};
         }
-        if (!option->TakesValue) {
-            parsed.Options.emplace_back(arg, std::string());
-        } else if (i + 1 < args.size()) {
-            parsed.Options.emplace_back(arg, args[++i]);
-        } else {
-            UsageError(command + ": " + arg + " needs a value");
-            return std::nullopt;
-        }
+        const auto option = std::find_if(command.Options.begin(), command.Options.end(),
+                                         [&](const TOptionSpec& o) { return Named(o, arg); });
+        if (option == command.Options.end())
+            return {std::nullopt, UsageError(command, "unknown option '" + arg + "'")};
+        if (!option->Value)
+            parsed.Options.emplace_back(option->Name, std::string());
+        else if (i + 1 < args.size())
+            parsed.Options.emplace_back(option->Name, args[++i]);
+        else
+            return {std::nullopt, UsageError(command, arg + " needs a value")};
     }
-    return parsed;
+    return {std::move(parsed), 0};
 }
+
+const TOptionSpec OneFileSystemOption{"--one-file-system", nullptr, "do not enter folders on other file systems", "-x"};
+const TOptionSpec DiskUsageOption{"--disk-usage", nullptr,
+                                  "count allocated bytes as du does: each inode once, dot-folders too"};
 
 TScanOptions ScanOptionsOf(const TCliOptions& options)
 {
     TScanOptions scan;
-    scan.OneFileSystem = options.Has("-x") || options.Has("--one-file-system");
-    scan.DiskUsage = options.Has("--disk-usage");
+    scan.OneFileSystem = options.Has(OneFileSystemOption.Name);
+    scan.DiskUsage = options.Has(DiskUsageOption.Name);
     return scan;
 }

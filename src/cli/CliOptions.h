@@ -1,17 +1,37 @@
 #pragma once
-#include "Commands.h"
-
 #include "SpinThread/TScanOptions.h"
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+// The words after a command's name.
+using CliArgs = std::vector<std::string>;
+
+// One option of a command, with its line of help. The help, the parser, the man page's
+// check and the shell completion all read this one list, so an option is added here and
+// nowhere else.
+struct TOptionSpec {
+    const char* Name;            // "--template", "-o"
+    const char* Value = nullptr; // what the value is ("FILE", "DIR", "text|ncdu" for a choice); nullptr: a flag
+    const char* Help = "";       // one line: what the option does
+    const char* Alias = nullptr; // another name, such as "-x" for "--one-file-system"
+};
+
+// What a command takes and says of itself: `kvastra-cli NAME --help` prints it.
+struct TCommandSpec {
+    const char* Name;
+    const char* Operands; // after the options in the usage line: "DIR", "FILE...", "PATH..."
+    const char* Brief;    // what the command does in a few words, for the overview
+    const char* Summary;  // what the command does, one or more lines without a final newline
+    std::vector<TOptionSpec> Options;
+};
+
 // The words of one command split into options and operands. Options keep their order (the
-// tree command applies them in the order given); "--" ends the options; any other word that
-// begins with "-" and is not a known option is a usage error.
+// tree command applies them in the order given) under their Name, whichever name was
+// written; "--" ends the options; any other word that begins with "-" and is not a known
+// option is a usage error.
 struct TCliOptions {
     std::vector<std::pair<std::string, std::string>> Options; // name and value ("" for a flag)
     std::vector<std::string> Operands;
@@ -21,18 +41,35 @@ struct TCliOptions {
     std::optional<std::string> Value(const std::string& name) const;
 };
 
-struct TOptionSpec {
-    const char* Name;
-    bool TakesValue = false;
+// A command of kvastra-cli: its description and the function that does its work, given the
+// parsed words; it returns the exit status (0 success, 1 a failure of the work, 2 a usage
+// error).
+struct TCommand {
+    TCommandSpec Spec;
+    int (*Run)(const TCliOptions& options);
 };
 
-// Prints "kvastra-cli: <message>" and the usage hint to standard error; returns 2.
+// The usage and options of one command, as `kvastra-cli COMMAND --help` prints them.
+std::string CommandHelp(const TCommandSpec& spec);
+
+// Prints "kvastra-cli: <message>" and the usage hint to standard error; returns 2. With a
+// command, the message is about that command and the hint points to its help.
 int UsageError(const std::string& message);
+int UsageError(const TCommandSpec& command, const std::string& message);
 
-// Parses `args` of `command`. On a usage error it prints the message and returns nullopt;
-// the caller then exits with status 2.
-std::optional<TCliOptions> ParseCliOptions(const std::string& command, const CliArgs& args,
-                                           std::initializer_list<TOptionSpec> known);
+// What ParseCliOptions found: the options, or an exit status when the command is done
+// already (its help printed: 0; a usage error printed: 2).
+struct TParsedCommand {
+    std::optional<TCliOptions> Options;
+    int Status = 0;
+};
 
-// The scan's options as given: -x or --one-file-system, --disk-usage.
+// Parses `args`, the words after the command's name. "-h" and "--help" print the command's
+// help instead.
+TParsedCommand ParseCliOptions(const TCommandSpec& command, const CliArgs& args);
+
+// The options of a scan, which every command that scans takes alike: -x or
+// --one-file-system, --disk-usage; and what they ask of the scan.
+extern const TOptionSpec OneFileSystemOption;
+extern const TOptionSpec DiskUsageOption;
 TScanOptions ScanOptionsOf(const TCliOptions& options);

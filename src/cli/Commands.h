@@ -1,14 +1,11 @@
 #pragma once
-#include <string>
-#include <vector>
+#include "CliOptions.h"
 
-// One function per command of kvastra-cli. Each gets the words after the command name and
-// returns the process exit status: 0 success, 1 a failure of the work, 2 a usage error.
-using CliArgs = std::vector<std::string>;
-
-int RunInfo(const CliArgs& args);
-int RunTag(const CliArgs& args);
-int RunTree(const CliArgs& args);
-int RunTreemap(const CliArgs& args);
-int RunRename(const CliArgs& args);
-int RunReport(const CliArgs& args);
+// The commands of kvastra-cli, one file each; each file holds its command's options and
+// help beside the function that runs it.
+extern const TCommand InfoCommand;
+extern const TCommand TagCommand;
+extern const TCommand TreeCommand;
+extern const TCommand TreemapCommand;
+extern const TCommand RenameCommand;
+extern const TCommand ReportCommand;

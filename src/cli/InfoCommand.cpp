@@ -1,5 +1,7 @@
 // kvastra-cli info: analyses MPEG audio files, one output line per file.
-#include "CliOptions.h"
+#include "CliFailure.h"
+#include "CliOutput.h"
+#include "Commands.h"
 #include "FileAnalysis.h"
 #include "InfoJson.h"
 #include "InfoTemplate.h"
@@ -9,39 +11,45 @@
 #include <iostream>
 #include <optional>
 
-int RunInfo(const CliArgs& args)
-{
-    const std::optional<TCliOptions> options =
-        ParseCliOptions("info", args, {{"--json"}, {"--template", true}});
-    if (!options)
-        return 2;
-    const bool json = options->Has("--json");
-    const std::optional<std::string> textTemplate = options->Value("--template");
-    const std::vector<std::string>& files = options->Operands;
-    if (json && textTemplate)
-        return UsageError("info: give either --json or --template, not both");
-    if (files.empty())
-        return UsageError("info: no file given");
-    if (!json)
-        return PrintInfoTexts(textTemplate.value_or(DefaultInfoTemplate), files, std::cout, std::cerr);
+namespace {
 
+int RunInfo(const TCliOptions& options)
+{
+    const bool json = options.Has("--json");
+    const std::optional<std::string> textTemplate = options.Value("--template");
+    const std::vector<std::string>& files = options.Operands;
+    if (json && textTemplate)
+        return UsageError(InfoCommand.Spec, "give either --json or --template, not both");
+    if (files.empty())
+        return UsageError(InfoCommand.Spec, "no file given");
+    TCliOutput out(std::nullopt);
     int status = 0;
-    std::string out;
-    for (const std::string& file : files) {
-        // A fresh object per file: every file gets its line, a failure also a message.
-        TMPEGAudio audio;
-        const TAnalysis analysis = AnalyseFile(audio, file);
-        if (!analysis.Failure.empty()) {
-            std::cerr << "kvastra-cli: info: " << file << ": " << analysis.Failure << '\n';
-            status = 1;
-        }
-        out += InfoJson(audio, analysis.Result);
-        out += '\n';
-        if (out.size() > 64 * 1024) {
-            std::cout << out;
-            out.clear();
+    if (!json) {
+        status = PrintInfoTexts(textTemplate.value_or(DefaultInfoTemplate), files, out.Stream(), std::cerr);
+    } else {
+        for (const std::string& file : files) {
+            // A fresh object per file: every file gets its line, a failure also a message.
+            TMPEGAudio audio;
+            const TAnalysis analysis = AnalyseFile(audio, file);
+            if (!analysis.Failure.empty())
+                status = ReportFailure("info", file, analysis.Failure);
+            out.Stream() << InfoJson(audio, analysis.Result) << '\n';
         }
     }
-    std::cout << out << std::flush;
+    out.Commit();
     return status;
 }
+
+} // namespace
+
+const TCommand InfoCommand{
+    {"info", "FILE...",
+     "analyse MPEG audio files",
+     "Analyses MPEG audio files and prints one line per file: by default a line of text with\n"
+     "its name, tag, playing time and format; a file that cannot be analysed is named on\n"
+     "standard error.",
+     {
+         {"--json", nullptr, "one JSON object per file, with every field of the analysis"},
+         {"--template", "TEXT", "render each file through TEXT, a template of macros (%A,T% ...)"},
+     }},
+    RunInfo};

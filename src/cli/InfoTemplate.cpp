@@ -1,5 +1,6 @@
 #include "InfoTemplate.h"
 
+#include "CliFailure.h"
 #include "FileAnalysis.h"
 
 #include "MpegInfo/TMPEGAudio.h"
@@ -20,16 +21,14 @@ int PrintInfoTexts(const std::string& textTemplate, const std::vector<std::strin
             const std::string failure = AnalyseFile(audio, file).Failure;
             out << audio.Text() << '\n';
             if (!failure.empty()) {
-                err << "kvastra-cli: info: " << file << ": " << failure << '\n';
+                err << FailureText("info", file, failure);
                 status = 1;
             }
         } catch (const std::exception& error) {
             out << '\n';
-            err << "kvastra-cli: info: " << file << ": the template could not be expanded: " << error.what()
-                << '\n';
+            err << FailureText("info", file, std::string("the template could not be expanded: ") + error.what());
             status = 1;
         }
     }
-    out.flush();
     return status;
 }

@@ -1,18 +1,15 @@
 #include "NcduTreeExport.h"
 
+#include "CliFailure.h"
+#include "CliOutput.h"
 #include "ScanRun.h"
 #include "TNcduExport.h"
 
 #include "SpinThread/TScanSink.h"
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iostream>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -74,36 +71,20 @@ private:
 
 } // namespace
 
-int WriteNcduTree(const std::string& path, const std::optional<std::string>& output, const TScanOptions& options)
+void WriteNcduTree(const std::string& path, TCliOutput& out, const TScanOptions& options)
 {
-    std::ofstream file;
-    if (output) {
-        file.open(*output, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            std::cerr << "kvastra-cli: tree: " << *output << ": " << std::strerror(errno) << '\n';
-            return 1;
-        }
-    }
-    std::ostream& out = output ? static_cast<std::ostream&>(file) : std::cout;
-    TNcduExport ncdu(out, "kvastra-cli", KVASTRA_VERSION, static_cast<int64_t>(std::time(nullptr)));
-    TNcduSink sink(ncdu, out);
+    TNcduExport ncdu(out.Stream(), "kvastra-cli", KVASTRA_VERSION, static_cast<int64_t>(std::time(nullptr)));
+    TNcduSink sink(ncdu, out.Stream());
     std::string scanError;
     try {
         // The export itself may go to the terminal: no progress line over it then.
-        RunScan(path, sink, options, output || !isatty(STDOUT_FILENO));
+        RunScan(path, sink, options, !out.IsTerminal());
     } catch (const std::exception& e) {
-        scanError = e.what();
+        scanError = ScanEndedEarly(e);
     }
     ncdu.Finish();
-    if (output)
-        file.close();
-    if (!out) {
-        std::cerr << "kvastra-cli: tree: " << output.value_or("standard output") << ": cannot write the export\n";
-        return 1;
-    }
-    if (!scanError.empty()) {
-        std::cerr << "kvastra-cli: tree: the scan of " << path << " ended early: " << scanError << '\n';
-        return 1;
-    }
-    return 0;
+    // A failed write ends the scan too: then the output is what failed, and Commit says why.
+    if (!scanError.empty() && out.Stream())
+        throw TCliFailure(path, scanError);
+    out.Commit();
 }

@@ -1,5 +1,7 @@
 // kvastra-cli rename: what the MP3 rename dialog does for one file.
-#include "CliOptions.h"
+#include "CliFailure.h"
+#include "CliOutput.h"
+#include "Commands.h"
 #include "FileAnalysis.h"
 
 #include "Mp3Fix/RenameOperation.h"
@@ -7,28 +9,23 @@
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TMPEGAudio.h"
 
-#include <iostream>
 #include <optional>
 
-int RunRename(const CliArgs& args)
+namespace {
+
+int RunRename(const TCliOptions& options)
 {
-    const std::optional<TCliOptions> options =
-        ParseCliOptions("rename", args, {{"--name", true}, {"--split"}, {"--dry-run"}});
-    if (!options)
-        return 2;
-    const std::optional<std::string> newName = options->Value("--name");
-    const bool split = options->Has("--split");
-    const bool dryRun = options->Has("--dry-run");
-    const std::vector<std::string>& files = options->Operands;
+    const std::optional<std::string> newName = options.Value("--name");
+    const bool split = options.Has("--split");
+    const bool dryRun = options.Has("--dry-run");
+    const std::vector<std::string>& files = options.Operands;
     if (files.size() != 1)
-        return UsageError("rename: give exactly one file");
+        return UsageError(RenameCommand.Spec, "give exactly one file");
     const std::string& path = files.front();
     // As `tag` does: only a regular file (or a link to one) gets a tag and a new name. A FIFO
     // or a device is never opened, and renaming it would claim a tag that was not written.
-    if (!FileExists(path)) {
-        std::cerr << "kvastra-cli: could not rename '" << path << "': " << FileFailure(path, -1) << "\n";
-        return 1;
-    }
+    if (!FileExists(path))
+        return ReportFailure("rename", path, FileFailure(path, -1));
 
     // The dialog's LoadFile: read the file, show artist and title, propose a name.
     TMPEGAudio audio;
@@ -37,7 +34,8 @@ int RunRename(const CliArgs& args)
     std::string artist = audio.Artist();
     std::string title = audio.Title();
     const std::string proposal = ProposeName(audio.IsTagged(), artist, title, ExtractFileName(path));
-    std::cout << proposal << std::endl;
+    TCliOutput out(std::nullopt);
+    out.Stream() << proposal << '\n' << std::flush;
 
     // The user's edit, then "Uppdatera ID3".
     const std::string name = newName.value_or(proposal);
@@ -47,25 +45,38 @@ int RunRename(const CliArgs& args)
             artist = parts.Artist;
         title = parts.Title;
     }
-    if (dryRun)
+    if (dryRun) {
+        out.Commit();
         return 0;
+    }
 
     // "OK".
     TApplyResult result;
     try {
         result = ApplyNewName(audio, path, artist, title, name);
     } catch (const EInOutError& error) {
-        std::cerr << "kvastra-cli: " << error.what() << "\n";
-        return 1;
+        return ReportFailure("rename", "", error.what());
     }
-    if (!result.Rename.Ok) {
-        std::cerr << "kvastra-cli: " << result.Rename.Error << "\n";
-        return 1;
-    }
-    std::cout << result.Rename.NewPath << std::endl;
-    if (const std::string failure = TagWriteFailure(result, path); !failure.empty()) {
-        std::cerr << "kvastra-cli: " << failure << "\n";
-        return 1;
-    }
+    if (!result.Rename.Ok)
+        return ReportFailure("rename", "", result.Rename.Error);
+    out.Stream() << result.Rename.NewPath << '\n';
+    out.Commit();
+    if (const std::string failure = TagWriteFailure(result, path); !failure.empty())
+        return ReportFailure("rename", "", failure);
     return 0;
 }
+
+} // namespace
+
+const TCommand RenameCommand{
+    {"rename", "FILE",
+     "name an MP3 file \"artist - title.mp3\" and write its tag",
+     "Does what the MP3 rename dialog does for one file: prints the proposed name (\"artist -\n"
+     "title.mp3\" from the tag, or the old name tidied), writes artist and title into the tag,\n"
+     "renames the file in its folder (never over another file) and prints its new path.",
+     {
+         {"--name", "NEW", "use NEW instead of the proposed name"},
+         {"--split", nullptr, "take artist and title from the name, split at its \" - \""},
+         {"--dry-run", nullptr, "print the proposal only; change nothing"},
+     }},
+    RunRename};

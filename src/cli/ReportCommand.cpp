@@ -1,6 +1,8 @@
 // kvastra-cli report: renders a template over a list of MPEG audio files (a playlist, a
 // table, a page grouped by artist) with the list values of the macro catalogue.
-#include "CliOptions.h"
+#include "CliFailure.h"
+#include "CliOutput.h"
+#include "Commands.h"
 #include "FileAnalysis.h"
 #include "ScanRun.h"
 
@@ -8,13 +10,13 @@
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/Report.h"
 #include "MpegInfo/TMPEGAudio.h"
+#include "MpegInfo/ValueEscape.h"
 #include "SpinThread/TScanSink.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -49,8 +51,7 @@ public:
     void FinishFolder(int64_t, int listError) override
     {
         if (listError > 0) {
-            std::cerr << "kvastra-cli: report: " << FPath << ": cannot list the folder: " << std::strerror(listError)
-                      << '\n';
+            ReportFailure("report", FPath, "cannot list the folder: " + SystemReason(listError));
             Failed = true;
         }
         FEnds.pop_back();
@@ -81,7 +82,11 @@ std::vector<std::string> ListFiles(const std::vector<std::string>& paths, const 
             continue;
         }
         TMp3Files found;
-        RunScan(path.ends_with('/') ? path : path + '/', found, options);
+        try {
+            RunScan(path.ends_with('/') ? path : path + '/', found, options);
+        } catch (const std::exception& error) {
+            throw TCliFailure(path, ScanEndedEarly(error));
+        }
         failed = failed || found.Failed;
         std::sort(found.Files.begin(), found.Files.end());
         files.insert(files.end(), found.Files.begin(), found.Files.end());
@@ -93,12 +98,12 @@ bool ReadTemplate(const std::string& file, std::string& text)
 {
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        std::cerr << "kvastra-cli: report: " << file << ": not a regular file\n";
+        ReportFailure("report", file, "not a regular file");
         return false;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::cerr << "kvastra-cli: report: " << file << ": " << std::strerror(errno) << '\n';
+        ReportFailure("report", file, SystemReason(errno));
         return false;
     }
     std::ostringstream content;
@@ -107,20 +112,16 @@ bool ReadTemplate(const std::string& file, std::string& text)
     return true;
 }
 
-} // namespace
-
-int RunReport(const CliArgs& args)
+int RunReport(const TCliOptions& options)
 {
-    const std::optional<TCliOptions> options = ParseCliOptions(
-        "report", args,
-        {{"--template", true}, {"-o", true}, {"--group-by", true}, {"--sort-by", true}, {"-x"}, {"--one-file-system"}});
-    if (!options)
-        return 2;
-    const std::optional<std::string> templateFile = options->Value("--template");
+    const std::optional<std::string> templateFile = options.Value("--template");
     if (!templateFile)
-        return UsageError("report: no --template given");
-    if (options->Operands.empty())
-        return UsageError("report: no file or folder given");
+        return UsageError(ReportCommand.Spec, "no --template given");
+    if (options.Operands.empty())
+        return UsageError(ReportCommand.Spec, "no file or folder given");
+    const std::string escape = options.Value("--escape").value_or("none");
+    if (escape != "none" && escape != "csv" && escape != "html")
+        return UsageError(ReportCommand.Spec, "unknown escape '" + escape + "' (none, csv or html)");
 
     std::string templateText;
     if (!ReadTemplate(*templateFile, templateText))
@@ -133,19 +134,12 @@ int RunReport(const CliArgs& args)
     char name[] = "kvastra-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    TScanOptions scanOptions = ScanOptionsOf(*options);
+    TScanOptions scanOptions = ScanOptionsOf(options);
     scanOptions.DotFolders = true; // a report takes the MP3 files in dot-folders too
-    std::vector<std::string> paths;
-    try {
-        paths = ListFiles(options->Operands, scanOptions, failed);
-    } catch (const std::exception& error) {
-        std::cerr << "kvastra-cli: report: a folder walk ended early: " << error.what() << '\n';
-        return 1;
-    }
-    for (const std::string& file : paths) {
+    for (const std::string& file : ListFiles(options.Operands, scanOptions, failed)) {
         auto audio = std::make_unique<TMPEGAudio>();
         if (const std::string failure = AnalyseFile(*audio, file).Failure; !failure.empty()) {
-            std::cerr << "kvastra-cli: report: " << file << ": " << failure << '\n';
+            ReportFailure("report", file, failure);
             failed = true;
             continue;
         }
@@ -155,36 +149,40 @@ int RunReport(const CliArgs& args)
 
     TReportSettings settings;
     settings.TemplateFile = *templateFile;
-    settings.OutputFile = options->Value("-o");
-    settings.GroupBy = options->Value("--group-by").value_or("");
-    settings.SortBy = options->Value("--sort-by").value_or("");
+    settings.OutputFile = options.Value("-o");
+    settings.GroupBy = options.Value("--group-by").value_or("");
+    settings.SortBy = options.Value("--sort-by").value_or("");
     settings.Ranks = LocaleRanks;
-    std::string report;
+    settings.Escape = escape == "csv" ? CsvField : escape == "html" ? HtmlText : nullptr;
+    TCliOutput out(settings.OutputFile);
     try {
-        report = RenderReport(SplitReportSections(templateText), files, settings);
+        RenderReport(SplitReportSections(templateText), files, settings, out.Stream());
+    } catch (const EReportKeyError& error) {
+        const bool group = error.Key == EReportKeyError::TKey::GroupBy;
+        return ReportFailure("report", group ? "--group-by " + settings.GroupBy : "--sort-by " + settings.SortBy,
+                             error.what());
     } catch (const std::exception& error) {
-        std::cerr << "kvastra-cli: report: " << *templateFile << ": the template could not be expanded: "
-                  << error.what() << '\n';
-        return 1;
+        return ReportFailure("report", *templateFile, std::string("the template could not be expanded: ") + error.what());
     }
-
-    if (settings.OutputFile) {
-        std::ofstream out(*settings.OutputFile, std::ios::binary | std::ios::trunc);
-        if (out)
-            out << report;
-        if (out)
-            out.close();
-        if (!out) {
-            std::cerr << "kvastra-cli: report: " << *settings.OutputFile << ": cannot write the report: "
-                      << std::strerror(errno) << '\n';
-            return 1;
-        }
-    } else {
-        std::cout << report << std::flush;
-        if (!std::cout) {
-            std::cerr << "kvastra-cli: report: cannot write to standard output\n";
-            return 1;
-        }
-    }
+    out.Commit();
     return failed ? 1 : 0;
 }
+
+} // namespace
+
+const TCommand ReportCommand{
+    {"report", "PATH...",
+     "render a template over MP3 files (playlists, tables, pages)",
+     "Renders a template over MPEG audio files: a playlist, a table, a page. Each PATH is a\n"
+     "file or a folder (every *.mp3 below it). The template's sections [header],\n"
+     "[group-header], [item], [group-footer] and [footer] give the header once, per group its\n"
+     "header, an item per file and its footer, then the footer once.",
+     {
+         {"--template", "FILE", "the template to render (required)"},
+         {"-o", "FILE", "write to FILE instead of standard output"},
+         {"--group-by", "ITEM", "group the files by a rendered item, such as %GA,T%"},
+         {"--sort-by", "ITEM", "order the files in each group by a rendered item"},
+         {"--escape", "none|csv|html", "inserted values: as they are (none), as CSV fields, as HTML text"},
+         OneFileSystemOption,
+     }},
+    RunReport};

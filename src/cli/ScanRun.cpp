@@ -1,5 +1,6 @@
 #include "ScanRun.h"
 
+#include "CliFailure.h"
 #include "ScanProgress.h"
 
 #include "SpinThread/TSpinThread.h"
@@ -8,8 +9,6 @@
 #include <QEventLoop>
 
 #include <cerrno>
-#include <cstring>
-#include <iostream>
 #include <optional>
 #include <sys/stat.h>
 
@@ -27,15 +26,20 @@ void RunScan(const std::string& path, TScanSink& sink, const TScanOptions& optio
         std::rethrow_exception(error);
 }
 
+std::string ScanEndedEarly(const std::exception& error)
+{
+    return std::string("the scan ended early: ") + error.what();
+}
+
 bool CheckScanFolder(const char* command, const std::string& dir)
 {
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0) {
-        std::cerr << "kvastra-cli: " << command << ": " << dir << ": " << std::strerror(errno) << '\n';
+        ReportFailure(command, dir, SystemReason(errno));
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        std::cerr << "kvastra-cli: " << command << ": " << dir << ": not a folder\n";
+        ReportFailure(command, dir, "not a folder");
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include "SpinThread/TScanOptions.h"
 
+#include <exception>
 #include <string>
 
 class TScanSink;
@@ -12,6 +13,9 @@ class TScanSink;
 // passes a TTreeApplier; an export or the report passes its own sink. When standard error
 // is a terminal and `progress` holds, a progress line is drawn there (TScanProgress).
 void RunScan(const std::string& path, TScanSink& sink, const TScanOptions& options = {}, bool progress = true);
+
+// Why a scan stopped before its end, for a failure message about its folder.
+std::string ScanEndedEarly(const std::exception& error);
 
 // Whether `dir` names a folder that can be scanned; if not, says why on standard error
 // ("kvastra-cli: COMMAND: DIR: reason").

@@ -1,27 +1,26 @@
 // kvastra-cli tag: writes or removes the ID3v1 tag of one file.
-#include "CliOptions.h"
+#include "CliFailure.h"
+#include "CliOutput.h"
+#include "Commands.h"
 #include "FileAnalysis.h"
 #include "InfoJson.h"
 
 #include "MpegInfo/TMPEGAudio.h"
 
-#include <iostream>
 #include <optional>
 
-int RunTag(const CliArgs& args)
+namespace {
+
+int RunTag(const TCliOptions& options)
 {
-    const std::optional<TCliOptions> options =
-        ParseCliOptions("tag", args, {{"--artist", true}, {"--title", true}, {"--remove"}});
-    if (!options)
-        return 2;
-    const std::optional<std::string> artist = options->Value("--artist");
-    const std::optional<std::string> title = options->Value("--title");
-    const bool remove = options->Has("--remove");
-    const std::vector<std::string>& files = options->Operands;
+    const std::optional<std::string> artist = options.Value("--artist");
+    const std::optional<std::string> title = options.Value("--title");
+    const bool remove = options.Has("--remove");
+    const std::vector<std::string>& files = options.Operands;
     if (files.size() != 1)
-        return UsageError("tag: give exactly one file");
+        return UsageError(TagCommand.Spec, "give exactly one file");
     if (remove && (artist || title))
-        return UsageError("tag: --remove cannot be combined with --artist or --title");
+        return UsageError(TagCommand.Spec, "--remove cannot be combined with --artist or --title");
 
     TMPEGAudio audio;
     audio.SetOnOpenError(nullptr);
@@ -36,15 +35,27 @@ int RunTag(const CliArgs& args)
     try {
         result = remove ? audio.RemoveTag() : audio.WriteTag();
     } catch (const EInOutError& error) {
-        std::cerr << "kvastra-cli: " << error.what() << "\n";
-        return 1;
+        return ReportFailure("tag", "", error.what());
     }
-    std::cout << InfoJson(audio, result) << std::endl;
-    if (result != 0) {
-        const std::string reason = FileFailure(audio.FileName(), result);
-        std::cerr << "kvastra-cli: could not " << (remove ? "remove the tag of" : "write the tag to")
-                  << " '" << audio.FileName() << "': " << reason << "\n";
-        return 1;
-    }
+    TCliOutput out(std::nullopt);
+    out.Stream() << InfoJson(audio, result) << '\n';
+    out.Commit();
+    if (result != 0)
+        return ReportFailure("tag", audio.FileName(), std::string(remove ? "cannot remove the tag: " : "cannot write the tag: ")
+                                                          + FileFailure(audio.FileName(), result));
     return 0;
 }
+
+} // namespace
+
+const TCommand TagCommand{
+    {"tag", "FILE",
+     "write or remove the ID3v1 tag of a file",
+     "Writes the ID3v1 tag of one MPEG audio file (the old tag cut off, the new one appended),\n"
+     "or removes it, and prints the file's analysis as JSON.",
+     {
+         {"--artist", "TEXT", "the artist to write (at most 30 characters are kept)"},
+         {"--title", "TEXT", "the title to write (at most 30 characters are kept)"},
+         {"--remove", nullptr, "remove the tag instead"},
+     }},
+    RunTag};

@@ -2,7 +2,9 @@
 // window (the same stream of changes, applied on this, the main thread), applies the tree
 // commands in the order given and writes the tree as text; or writes the tree as scanned
 // in ncdu's export format.
-#include "CliOptions.h"
+#include "CliFailure.h"
+#include "CliOutput.h"
+#include "Commands.h"
 #include "NcduTreeExport.h"
 #include "ScanRun.h"
 
@@ -14,30 +16,23 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
-#include <iostream>
-#include <stdexcept>
 
-int RunTree(const CliArgs& args)
+namespace {
+
+int RunTree(const TCliOptions& options)
 {
-    const std::optional<TCliOptions> options = ParseCliOptions(
-        "tree", args,
-        {{"--alphabetize"}, {"--drop-mp3"}, {"--id3"}, {"-o", true}, {"--format", true}, {"-x"}, {"--one-file-system"},
-         {"--disk-usage"}});
-    if (!options)
-        return 2;
-    if (options->Operands.empty())
-        return UsageError("tree: no folder given");
-    if (options->Operands.size() > 1)
-        return UsageError("tree: more than one folder given");
-    const std::string& dir = options->Operands.front();
-    const std::optional<std::string> output = options->Value("-o");
-    const std::string format = options->Value("--format").value_or("text");
+    if (options.Operands.empty())
+        return UsageError(TreeCommand.Spec, "no folder given");
+    if (options.Operands.size() > 1)
+        return UsageError(TreeCommand.Spec, "more than one folder given");
+    const std::string& dir = options.Operands.front();
+    const std::optional<std::string> output = options.Value("-o");
+    const std::string format = options.Value("--format").value_or("text");
     if (format != "text" && format != "ncdu")
-        return UsageError("tree: unknown format '" + format + "' (text or ncdu)");
-    if (format == "ncdu" && (options->Has("--alphabetize") || options->Has("--drop-mp3") || options->Has("--id3")))
-        return UsageError("tree: --format ncdu writes the tree as scanned; --alphabetize, --drop-mp3 and --id3 "
-                          "apply to the text");
+        return UsageError(TreeCommand.Spec, "unknown format '" + format + "' (text or ncdu)");
+    if (format == "ncdu" && (options.Has("--alphabetize") || options.Has("--drop-mp3") || options.Has("--id3")))
+        return UsageError(TreeCommand.Spec, "--format ncdu writes the tree as scanned; --alphabetize, --drop-mp3 "
+                                            "and --id3 apply to the text");
 
     if (!CheckScanFolder("tree", dir))
         return 1;
@@ -46,19 +41,21 @@ int RunTree(const CliArgs& args)
     char name[] = "kvastra-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    const TScanOptions scanOptions = ScanOptionsOf(*options);
-    if (format == "ncdu")
-        return WriteNcduTree(AbsoluteFolder(dir), output, scanOptions);
+    const TScanOptions scanOptions = ScanOptionsOf(options);
+    TCliOutput out(output);
+    if (format == "ncdu") {
+        WriteNcduTree(AbsoluteFolder(dir), out, scanOptions);
+        return 0;
+    }
 
     TTreeModel tree;
     try {
         TTreeApplier applier(tree);
         RunScan(AbsoluteFolder(dir), applier, scanOptions);
     } catch (const std::exception& e) {
-        std::cerr << "kvastra-cli: tree: the scan of " << dir << " ended early: " << e.what() << '\n';
-        return 1;
+        return ReportFailure("tree", dir, ScanEndedEarly(e));
     }
-    for (const auto& [option, value] : options->Options) {
+    for (const auto& [option, value] : options.Options) {
         if (option == "--alphabetize") {
             AlfabetiseraTree(tree);
         } else if (option == "--drop-mp3") {
@@ -66,20 +63,31 @@ int RunTree(const CliArgs& args)
         } else if (option == "--id3") {
             // No one to ask: a path that names no readable MP3 file is reported and skipped.
             AnnotateId3Tags(tree, [](const TMPEGFileInfo& info) -> uint16_t {
-                std::cerr << "kvastra-cli: tree: cannot read MPEG audio from '" << info.FileName
-                          << "' (ignored)\n";
+                ReportFailure("tree", info.FileName, "no MPEG audio could be read (left without a tag)");
                 return 5;
             });
         }
     }
-    try {
-        if (output)
-            tree.SaveToFile(*output);
-        else
-            tree.SaveToStream(stdout, "standard output");
-    } catch (const std::exception& e) {
-        std::cerr << "kvastra-cli: tree: " << e.what() << '\n';
-        return 1;
-    }
+    tree.SaveToStream(out.Stream());
+    out.Commit();
     return 0;
 }
+
+} // namespace
+
+const TCommand TreeCommand{
+    {"tree", "DIR",
+     "write a folder's sized tree as text or as an ncdu export",
+     "Scans a folder into a sized tree, as the tree window shows it, applies the tree commands\n"
+     "in the order given and writes the tree as text (one line per node, a TAB per level); or,\n"
+     "with --format ncdu, writes the tree as scanned in ncdu's export format.",
+     {
+         {"--alphabetize", nullptr, "strip the size texts and sort by name (\"Alfabetisera\")"},
+         {"--drop-mp3", nullptr, "remove every .mp3 entry (\"- *.mp3\")"},
+         {"--id3", nullptr, "add artist and title from the ID3v1 tags (\"+ ID3 tag\")"},
+         {"--format", "text|ncdu", "text (the default) or ncdu's JSON export (ncdu -f, gdu -f)"},
+         {"-o", "FILE", "write to FILE instead of standard output"},
+         OneFileSystemOption,
+         DiskUsageOption,
+     }},
+    RunTree};

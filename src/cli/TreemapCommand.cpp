@@ -1,6 +1,8 @@
 // kvastra-cli treemap: scans a folder into a size tree and writes its squarified treemap,
 // shaded as a PNG or flat as an SVG; apparent sizes, or allocated bytes with --disk-usage.
-#include "CliOptions.h"
+#include "CliFailure.h"
+#include "CliOutput.h"
+#include "Commands.h"
 #include "ScanRun.h"
 
 #include "MpegInfo/FileSystem.h"
@@ -10,11 +12,10 @@
 #include "Treemap/TreemapSvg.h"
 #include "TreemapPaint/TreemapPicture.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 
 namespace {
 
@@ -37,40 +38,39 @@ bool EndsWith(const std::string& text, std::string_view ending)
     return text.size() >= ending.size() && LowerCaseAscii(text.substr(text.size() - ending.size())) == ending;
 }
 
-bool WriteSvg(const std::string& fileName, const TSizeTree& tree, QSize size)
+void WriteSvg(std::ostream& out, const TSizeTree& tree, QSize size)
 {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (out) {
-        const std::vector<TTile> tiles =
-            SquarifiedLayout(tree, {0, 0, static_cast<double>(size.width()), static_cast<double>(size.height())});
-        WriteTreemapSvg(out, tree, tiles, size.width(), size.height(), [](int64_t bytes) { return SizeLabel(bytes); });
-        out.close();
-    }
-    return static_cast<bool>(out);
+    const std::vector<TTile> tiles =
+        SquarifiedLayout(tree, {0, 0, static_cast<double>(size.width()), static_cast<double>(size.height())});
+    WriteTreemapSvg(out, tree, tiles, size.width(), size.height(), [](int64_t bytes) { return SizeLabel(bytes); });
 }
 
-} // namespace
-
-int RunTreemap(const CliArgs& args)
+void WritePng(std::ostream& out, const TSizeTree& tree, QSize size)
 {
-    const std::optional<TCliOptions> options = ParseCliOptions(
-        "treemap", args, {{"-o", true}, {"--size", true}, {"-x"}, {"--one-file-system"}, {"--disk-usage"}});
-    if (!options)
-        return 2;
-    if (options->Operands.empty())
-        return UsageError("treemap: no folder given");
-    if (options->Operands.size() > 1)
-        return UsageError("treemap: more than one folder given");
-    const std::optional<std::string> output = options->Value("-o");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!PaintTreemap(tree, size).save(&buffer, "PNG"))
+        throw TCliFailure("the picture", "cannot be encoded as PNG");
+    out.write(png.constData(), png.size());
+}
+
+int RunTreemap(const TCliOptions& options)
+{
+    if (options.Operands.empty())
+        return UsageError(TreemapCommand.Spec, "no folder given");
+    if (options.Operands.size() > 1)
+        return UsageError(TreemapCommand.Spec, "more than one folder given");
+    const std::optional<std::string> output = options.Value("-o");
     if (!output)
-        return UsageError("treemap: no output file given (-o FILE.png or -o FILE.svg)");
+        return UsageError(TreemapCommand.Spec, "no output file given (-o FILE.png or -o FILE.svg)");
     const bool svg = EndsWith(*output, ".svg");
     if (!svg && !EndsWith(*output, ".png"))
-        return UsageError("treemap: the output file '" + *output + "' must end in .png or .svg");
-    const std::optional<QSize> size = ParseSize(options->Value("--size").value_or("1600x1000"));
+        return UsageError(TreemapCommand.Spec, "the output file '" + *output + "' must end in .png or .svg");
+    const std::optional<QSize> size = ParseSize(options.Value("--size").value_or("1600x1000"));
     if (!size)
-        return UsageError("treemap: --size takes WIDTHxHEIGHT, each from 1 to 16384 pixels");
-    const std::string& dir = options->Operands.front();
+        return UsageError(TreemapCommand.Spec, "--size takes WIDTHxHEIGHT, each from 1 to 16384 pixels");
+    const std::string& dir = options.Operands.front();
     if (!CheckScanFolder("treemap", dir))
         return 1;
 
@@ -85,16 +85,32 @@ int RunTreemap(const CliArgs& args)
     TSizeTree tree;
     try {
         TSizeTreeSink sink(tree);
-        RunScan(AbsoluteFolder(dir), sink, ScanOptionsOf(*options));
+        RunScan(AbsoluteFolder(dir), sink, ScanOptionsOf(options));
     } catch (const std::exception& e) {
-        std::cerr << "kvastra-cli: treemap: the scan of " << dir << " ended early: " << e.what() << '\n';
-        return 1;
+        return ReportFailure("treemap", dir, ScanEndedEarly(e));
     }
     tree.CloseAll();
-    const bool written = svg ? WriteSvg(*output, tree, *size) : PaintTreemap(tree, *size).save(QString::fromStdString(*output), "PNG");
-    if (!written) {
-        std::cerr << "kvastra-cli: treemap: cannot write " << *output << '\n';
-        return 1;
-    }
+    TCliOutput out(*output);
+    if (svg)
+        WriteSvg(out.Stream(), tree, *size);
+    else
+        WritePng(out.Stream(), tree, *size);
+    out.Commit();
     return 0;
 }
+
+} // namespace
+
+const TCommand TreemapCommand{
+    {"treemap", "DIR",
+     "write a folder's treemap as a PNG or SVG picture",
+     "Scans a folder and writes its squarified treemap: a cushion-shaded PNG with names and a\n"
+     "legend of the kinds of files, or a flat SVG with one element per file and folder\n"
+     "(data-path, data-size). Each tile's area is proportional to the entry's size.",
+     {
+         {"-o", "FILE", "the picture to write: FILE.png or FILE.svg"},
+         {"--size", "WxH", "the picture's size in pixels (default 1600x1000)"},
+         OneFileSystemOption,
+         DiskUsageOption,
+     }},
+    RunTreemap};

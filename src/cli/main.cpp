@@ -1,44 +1,30 @@
 // kvastra-cli: runs Kvastra's code without windows, for scripts, tests and benchmarks.
+#include "CliFailure.h"
 #include "CliOptions.h"
 #include "Commands.h"
 
 #include "Dirdelf/SystemLocale.h"
 
-#include <cstdio>
-#include <cstring>
+#include <array>
 #include <iostream>
 
 namespace {
 
-const char* const Usage =
-    "Usage: kvastra-cli COMMAND [OPTIONS] ARGUMENTS\n"
-    "\n"
-    "Commands:\n"
-    "  info [--json | --template TEXT] FILE...\n"
-    "        analyse MPEG audio files and print one line per file\n"
-    "  tag [--artist TEXT] [--title TEXT] [--remove] FILE\n"
-    "        write (or remove) the ID3v1 tag of one file and print its analysis as JSON\n"
-    "  tree DIR [-x] [--disk-usage] [--alphabetize] [--drop-mp3] [--id3] [-o FILE]\n"
-    "        scan a folder into a sized tree, apply the tree commands in the order given,\n"
-    "        and write the tree as text to FILE or to standard output\n"
-    "  tree DIR --format ncdu [-x] [--disk-usage] [-o FILE]\n"
-    "        write the tree as scanned in ncdu's export format (ncdu -f FILE, gdu -f FILE)\n"
-    "  treemap DIR -o FILE.png|FILE.svg [--size WxH] [-x] [--disk-usage]\n"
-    "        scan a folder and write its treemap: a shaded PNG with names and a legend, or\n"
-    "        an SVG with one element per file and folder (default size 1600x1000)\n"
-    "  rename [--name NEW] [--split] [--dry-run] FILE\n"
-    "        propose an \"artist - title.mp3\" name, write the tag and rename the file\n"
-    "  report --template FILE [-o OUTPUT] [--group-by ITEM] [--sort-by ITEM] [-x] PATH...\n"
-    "        render a template over MPEG audio files (a folder gives every *.mp3 below it):\n"
-    "        sections [header], [group-header], [item], [group-footer], [footer]; files\n"
-    "        ordered by the rendered group key, sort key and path, grouped by the group key\n"
-    "\n"
-    "Scans never follow symbolic links and do not enter kernel file systems (proc, sysfs, ...).\n"
-    "  -x, --one-file-system   do not enter folders on other file systems\n"
-    "  --disk-usage            count allocated bytes as du does: each inode once, dot-folders\n"
-    "                          too, folders' own blocks counted\n"
-    "\n"
-    "Exit status: 0 success, 1 a file or folder could not be handled, 2 usage error.\n";
+const std::array Commands{&InfoCommand, &TagCommand, &TreeCommand, &TreemapCommand, &RenameCommand, &ReportCommand};
+
+// The overview: every command in a few words.
+std::string Overview()
+{
+    std::string text = "Usage: kvastra-cli COMMAND [OPTIONS] ARGUMENTS\n"
+                       "       kvastra-cli --help | --version\n\nCommands:\n";
+    for (const TCommand* command : Commands) {
+        std::string line = std::string("  ") + command->Spec.Name;
+        line.resize(12, ' ');
+        text += line + command->Spec.Brief + "\n";
+    }
+    return text + "\n'kvastra-cli COMMAND --help' shows a command's usage and options.\n"
+                  "Exit status: 0 success, 1 a file or folder could not be handled, 2 usage error.\n";
+}
 
 } // namespace
 
@@ -48,23 +34,26 @@ int main(int argc, char** argv)
     LoadSystemLocaleSettings();
     if (argc < 2)
         return UsageError("no command given");
-    const std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << Usage;
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        std::cout << Overview();
         return 0;
     }
-    const CliArgs args(argv + 2, argv + argc);
-    if (command == "info")
-        return RunInfo(args);
-    if (command == "tag")
-        return RunTag(args);
-    if (command == "tree")
-        return RunTree(args);
-    if (command == "treemap")
-        return RunTreemap(args);
-    if (command == "rename")
-        return RunRename(args);
-    if (command == "report")
-        return RunReport(args);
-    return UsageError("unknown command '" + command + "'");
+    if (name == "--version") {
+        std::cout << "kvastra-cli " KVASTRA_VERSION "\n";
+        return 0;
+    }
+    for (const TCommand* command : Commands) {
+        if (name != command->Spec.Name)
+            continue;
+        const TParsedCommand parsed = ParseCliOptions(command->Spec, CliArgs(argv + 2, argv + argc));
+        if (!parsed.Options)
+            return parsed.Status;
+        try {
+            return command->Run(*parsed.Options);
+        } catch (const TCliFailure& failure) {
+            return ReportFailure(command->Spec.Name, failure.What, failure.Why);
+        }
+    }
+    return UsageError("unknown command '" + name + "'");
 }

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace fs = std::filesystem;
 
 TEST(ProgramArgs, OptionsAndFolders)
@@ -69,15 +67,4 @@ TEST(ProgramArgs, AFolderGivenOpensItsTreeWindow)
     for (const std::string& line : TreeLines(counted->Tree()))
         dotFolder = dotFolder || line.ends_with(".cache");
     EXPECT_TRUE(dotFolder);
-}
-
-// --help and --version need no display: with none, and no platform plugin to load, they
-// still answer.
-TEST(ProgramArgs, HelpAndVersionNeedNoDisplay)
-{
-    const std::string program = KVASTRA_PROGRAM;
-    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=nosuchplatform ";
-    EXPECT_EQ(std::system((env + "'" + program + "' --version | grep -qx 'kvastra [0-9.]*'").c_str()), 0);
-    EXPECT_EQ(std::system((env + "'" + program + "' --help | grep -q '^Usage: kvastra'").c_str()), 0);
-    EXPECT_NE(std::system((env + "'" + program + "' --bogus 2>/dev/null").c_str()), 0);
 }

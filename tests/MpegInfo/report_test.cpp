@@ -7,16 +7,26 @@
 #include "MpegInfo/Report.h"
 #include "MpegInfo/ReportCatalogue.h"
 #include "MpegInfo/TMPEGAudio.h"
+#include "MpegInfo/ValueEscape.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string Rendered(const std::string& templateText, const std::vector<const TMPEGAudio*>& files,
+                     const TReportSettings& settings)
+{
+    std::ostringstream out;
+    RenderReport(SplitReportSections(templateText), files, settings, out);
+    return out.str();
+}
 
 // 128 kbit/s frames: a file of 16,000 x S bytes plays S seconds. The files are sparse.
 //   Alfa/a1.mp3      tagged Alfa, Nordljus     245 s      3,920,000 bytes
@@ -58,7 +68,7 @@ protected:
 
     std::string Render(const std::string& templateText, TReportSettings settings = {}) const
     {
-        return RenderReport(SplitReportSections(templateText), Files, settings);
+        return Rendered(templateText, Files, settings);
     }
 
     TTempFolder Folder;
@@ -154,9 +164,7 @@ TEST_F(Report, FilesWithEqualKeysFollowTheirPathsAndTheRanksGiven)
 
     // An empty list: header and footer, no group.
     const std::vector<const TMPEGAudio*> none;
-    EXPECT_EQ(RenderReport(SplitReportSections("[header]\n%FC,T% %GC,T% %DSF,T%\n[group-header]\nG\n[item]\nI\n"
-                                               "[footer]\nend"),
-                           none, settings),
+    EXPECT_EQ(Rendered("[header]\n%FC,T% %GC,T% %DSF,T%\n[group-header]\nG\n[item]\nI\n[footer]\nend", none, settings),
               "0 0 00:00:00\nend");
 }
 
@@ -209,8 +217,45 @@ TEST(ReportOrder, PathsOrderFolderByFolder)
     TReportSettings settings;
     settings.SortBy = "%L%";
     const std::string root = folder.Path.string() + "/";
-    EXPECT_EQ(RenderReport(SplitReportSections("%FPN,T%\n"), files, settings),
+    EXPECT_EQ(Rendered("%FPN,T%\n", files, settings),
               root + "0.mp3\n" + root + "a/b/z.mp3\n" + root + "a/y.mp3\n" + root + "a b/x.mp3\n");
+}
+
+TEST(ValueEscape, CsvFieldsAndHtmlText)
+{
+    const struct {
+        std::string Value, Csv, Html;
+    } cases[] = {
+        {"", "", ""},
+        {"Alfa", "Alfa", "Alfa"},
+        {"Say \"Hi\", all", "\"Say \"\"Hi\"\", all\"", "Say &quot;Hi&quot;, all"},
+        {"two\r\nlines\n", "\"two\r\nlines\n\"", "two\r\nlines\n"},
+        {"<b>&amp;'", "<b>&amp;'", "&lt;b&gt;&amp;amp;&#39;"},
+        {"=1+2", "=1+2", "=1+2"}, // data, read back as it is
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CsvField(c.Value), c.Csv) << c.Value;
+        EXPECT_EQ(HtmlText(c.Value), c.Html) << c.Value;
+    }
+}
+
+// Each item's finished text is one value, and so are adjacent items together; the template's
+// own text, "%%" and items that stay as written (a per-file item in the header) are not values.
+TEST(ValueEscape, OnlyInsertedValuesPassThroughTheEscape)
+{
+    TTempFolder folder;
+    WriteBytes(folder.File("a.mp3"), Frames(3) + TagBlock("Say \"Hi\", all", "<b>&amp;"));
+    TMPEGAudio audio;
+    audio.SetOnOpenError(nullptr);
+    audio.SetFileName(folder.File("a.mp3"));
+    const std::string templateText = "[header]\n\"No\",<i>%GA,T%%%\n[item]\n%T,T%,%A,L,10%,%44%,%T,T%%44%\n";
+    TReportSettings settings;
+    settings.Escape = CsvField;
+    EXPECT_EQ(Rendered(templateText, {&audio}, settings),
+              "\"No\",<i>%GA,T%%\n\"Say \"\"Hi\"\", all\",<b>&amp;  ,\",\",\"Say \"\"Hi\"\", all,\"\n");
+    settings.Escape = HtmlText;
+    EXPECT_EQ(Rendered(templateText, {&audio}, settings),
+              "\"No\",<i>%GA,T%%\nSay &quot;Hi&quot;, all,&lt;b&gt;&amp;amp;  ,,,Say &quot;Hi&quot;, all,\n");
 }
 
 TEST(ReportCatalogue, AppendsTheListMacrosWithoutChangingTheProgramCatalogue)

@@ -21,17 +21,9 @@ inline std::string ShellQuote(const std::string& s)
     return quoted + "'";
 }
 
-// `wrapper`: words run in front of the program (e.g. a tool that drops privileges).
-inline TCliRun RunCli(const std::vector<std::string>& args, const std::string& errFile,
-                      const std::vector<std::string>& wrapper = {})
+// Runs a shell command line; its exit status and standard output.
+inline TCliRun RunShell(const std::string& command)
 {
-    std::string command;
-    for (const std::string& word : wrapper)
-        command += ShellQuote(word) + " ";
-    command += ShellQuote(KVASTRA_CLI);
-    for (const std::string& arg : args)
-        command += " " + ShellQuote(arg);
-    command += " 2>" + ShellQuote(errFile) + " </dev/null";
     TCliRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -42,6 +34,20 @@ inline TCliRun RunCli(const std::vector<std::string>& args, const std::string& e
         run.Out.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// `wrapper`: words run in front of the program (e.g. a tool that drops privileges).
+inline TCliRun RunCli(const std::vector<std::string>& args, const std::string& errFile,
+                      const std::vector<std::string>& wrapper = {})
+{
+    std::string command;
+    for (const std::string& word : wrapper)
+        command += ShellQuote(word) + " ";
+    command += ShellQuote(KVASTRA_CLI);
+    for (const std::string& arg : args)
+        command += " " + ShellQuote(arg);
+    TCliRun run = RunShell(command + " 2>" + ShellQuote(errFile) + " </dev/null");
     std::ifstream err(errFile);
     run.Err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return run;

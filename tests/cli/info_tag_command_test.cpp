@@ -105,14 +105,14 @@ TEST(CliTag, AFileThatCannotBeWrittenFailsAndStaysAsItWas)
         std::vector<std::string> Args;
         const char* Message;
     } cases[] = {
-        {{"tag", "--title", "New", dir.File("locked.mp3")}, "Permission denied"},
-        {{"tag", "--remove", dir.File("locked.mp3")}, "Permission denied"},
-        {{"tag", "--title", "New", dir.File("missing.mp3")}, "no such file"},
+        {{"tag", "--title", "New", dir.File("locked.mp3")}, "cannot write the tag: Permission denied"},
+        {{"tag", "--remove", dir.File("locked.mp3")}, "cannot remove the tag: Permission denied"},
+        {{"tag", "--title", "New", dir.File("missing.mp3")}, "cannot write the tag: no such file"},
     };
     for (const auto& c : cases) {
         const TCliRun run = RunCli(c.Args, dir.File("err"), WithoutPrivileges());
         EXPECT_EQ(run.Status, 1) << c.Args.back();
-        EXPECT_NE(run.Err.find(c.Args.back() + "': " + c.Message), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err, "kvastra-cli: tag: " + c.Args.back() + ": " + c.Message + "\n");
     }
     EXPECT_EQ(ReadBytes(dir.File("locked.mp3")), bytes);
 

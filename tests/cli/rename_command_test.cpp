@@ -78,7 +78,7 @@ TEST(CliRename, WhatIsNoRegularFileIsRefused)
     for (const char* name : {"x.mp3", "folder.mp3"}) {
         TCliRun run = RunCli({"rename", "--name", "y.mp3", dir.File(name)}, dir.File("err"));
         EXPECT_EQ(run.Status, 1) << name;
-        EXPECT_EQ(run.Err, "kvastra-cli: could not rename '" + dir.File(name) + "': not a regular file\n");
+        EXPECT_EQ(run.Err, "kvastra-cli: rename: " + dir.File(name) + ": not a regular file\n");
         EXPECT_TRUE(fs::exists(dir.File(name)));
         EXPECT_FALSE(fs::exists(dir.File("y.mp3")));
     }

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -120,7 +121,9 @@ TEST_F(CliReport, KeysOrderAsTheTreeSortsAndTheOutputDocumentIsWritten)
 
     run = Report({"--template", Scratch.File("groups.tpl"), "-o", Dir.File("no/such/out.txt"), Dir.Path.string()});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find(Dir.File("no/such/out.txt") + ": cannot write the report"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(Dir.File("no/such/out.txt") + ": cannot create a file in its folder: No such file"),
+              std::string::npos)
+        << run.Err;
 }
 
 TEST_F(CliReport, UsageAndTemplateErrors)
@@ -137,6 +140,9 @@ TEST_F(CliReport, UsageAndTemplateErrors)
          Scratch.File("missing.tpl") + ": No such file or directory"},
         {{"--template", Dir.Path.string(), Dir.File("a.mp3")}, 1, Dir.Path.string() + ": not a regular file"},
         {{"--template", Scratch.File("names.tpl"), Dir.File("gone.mp3")}, 1, Dir.File("gone.mp3") + ": no such file"},
+        // A key's error is blamed on its option, not on the template.
+        {{"--template", Scratch.File("names.tpl"), "--sort-by", "%GA,R,5000%", Dir.File("a.mp3")}, 1,
+         "kvastra-cli: report: --sort-by %GA,R,5000%: The item %GA,R,5000% asks for a width above 4096"},
     };
     for (const auto& c : cases) {
         const TCliRun run = Report(c.Args);
@@ -184,8 +190,8 @@ TEST_F(CliReport, ExamplesRenderWithoutLeftOverItems)
         const char* Start;
     } cases[] = {
         {"playlist.m3u.tpl", {}, "#EXTM3U\n#EXTINF:0,Alfa - Nordljus\n../Music/Alfa/Nordljus.mp3\n#EXTINF:0,Beta - Natt\n"},
-        {"table.csv.tpl", {}, "No,Artist,Title,"},
-        {"artists.html.tpl", {"--group-by", "%GA,T%"}, "<!DOCTYPE html>"},
+        {"table.csv.tpl", {"--escape", "csv"}, "No,Artist,Title,"},
+        {"artists.html.tpl", {"--group-by", "%GA,T%", "--escape", "html"}, "<!DOCTYPE html>"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.Options;
@@ -200,6 +206,72 @@ TEST_F(CliReport, ExamplesRenderWithoutLeftOverItems)
         EXPECT_EQ(out.find('%'), std::string::npos) << out;
         EXPECT_EQ(out.find("association error"), std::string::npos) << out;
     }
+}
+
+// The example table and page, read back by a CSV and an HTML parser, give the tag texts
+// exactly, whatever commas, quotes and markup they hold.
+TEST_F(CliReport, EscapedValuesReadBackExactly)
+{
+    const std::pair<std::string, std::string> tags[] = {
+        {"Say \"Hi\", all", "<b>&amp;"}, {"Rock 'n' Roll", "A, B & C"}, {"=1+2", "</td>"}};
+    for (std::size_t i = 0; i < std::size(tags); ++i)
+        WriteBytes(Dir.File(std::to_string(i) + ".mp3"), Frames(3) + TagBlock(tags[i].first, tags[i].second));
+    const std::string examples = KVASTRA_EXAMPLES;
+    const struct {
+        const char* Template;
+        const char* Escape;
+        const char* Reader; // python3 printing "artist|title" per file
+    } cases[] = {
+        {"table.csv.tpl", "csv",
+         "import csv, sys\n"
+         "rows = list(csv.reader(sys.stdin))[1:]\n"
+         "print(''.join(sorted(row[1] + '|' + row[2] + '\\n' for row in rows)), end='')\n"},
+        {"artists.html.tpl", "html",
+         "import sys\n"
+         "from html.parser import HTMLParser\n"
+         "class Page(HTMLParser):\n"
+         "    where, texts = None, {'th': [], 'a': []}\n"
+         "    def handle_starttag(self, tag, attrs):\n"
+         "        if tag == 'a' or (tag == 'th' and ('colspan', '4') in attrs):\n"
+         "            self.where = tag\n"
+         "            self.texts[tag].append('')\n"
+         "    def handle_endtag(self, tag):\n"
+         "        self.where = None if tag == self.where else self.where\n"
+         "    def handle_data(self, data):\n"
+         "        if self.where:\n"
+         "            self.texts[self.where][-1] += data\n"
+         "page = Page(convert_charrefs=True)\n"
+         "page.feed(sys.stdin.read())\n"
+         "groups = zip(page.texts['th'], page.texts['a'])\n"
+         "print(''.join(sorted(a.split('. ', 1)[1] + '|' + t + '\\n' for a, t in groups)), end='')\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string output = Scratch.File(std::string("out.") + c.Escape);
+        const TCliRun run = Report({"--template", examples + "/" + c.Template, "--escape", c.Escape, "--group-by",
+                                    "%GA,T%", "-o", output, Dir.Path.string()});
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        WriteBytes(Scratch.File("read.py"), c.Reader);
+        const TCliRun read = RunShell("python3 " + ShellQuote(Scratch.File("read.py")) + " <" + ShellQuote(output));
+        EXPECT_EQ(read.Out, "</td>|=1+2\n<b>&amp;|Say \"Hi\", all\nA, B & C|Rock 'n' Roll\n") << ReadBytes(output);
+    }
+}
+
+// 200 items of 1 MiB each: the report goes out as it is rendered, so the program's peak
+// memory stays far below the 200 MiB it writes.
+TEST_F(CliReport, TheReportIsWrittenAsItIsRendered)
+{
+    WriteBytes(Dir.File("a.mp3"), Frames(3));
+    WriteBytes(Scratch.File("big.tpl"), std::string(1 << 20, 'x') + "%FN,T%\n");
+    std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=8 " + ShellQuote(KVASTRA_CLI)
+                          + " report --template " + ShellQuote(Scratch.File("big.tpl"));
+    for (int i = 0; i < 200; ++i)
+        command += " " + ShellQuote(Dir.File("a.mp3"));
+    const TCliRun run = RunShell(command + " | wc -c");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, std::to_string(200 * ((1 << 20) + 6)) + "\n");
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak KiB of the largest child";
 }
 
 } // namespace

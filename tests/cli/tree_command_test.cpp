@@ -59,7 +59,8 @@ TEST(CliTree, ScansTheFolderAsChosenAndWritesTheFile)
 
     run = RunCli({"tree", link, "-o", dir.File("no/such/out.txt")}, scratch.File("err"));
     EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find("Cannot create file " + dir.File("no/such/out.txt")), std::string::npos);
+    EXPECT_EQ(run.Err, "kvastra-cli: tree: " + dir.File("no/such/out.txt")
+                           + ": cannot create a file in its folder: No such file or directory\n");
 }
 
 } // namespace

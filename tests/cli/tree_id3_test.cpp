@@ -21,8 +21,8 @@ TEST(CliTreeId3, AnnotatesInTheOrderOfTheOptions)
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, " " + root + "\r\n\t Album\r\n\t\t other.mp3\r\n"
                        "\t\t song.mp3 (Some Artist / Some Title)\r\n");
-    EXPECT_NE(run.Err.find("song.mp3' (ignored)"), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("other.mp3' (ignored)"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("song.mp3: no MPEG audio could be read (left without a tag)"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("other.mp3: no MPEG audio could be read (left without a tag)"), std::string::npos) << run.Err;
 }
 
 } // namespace
