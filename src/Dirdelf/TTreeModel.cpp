@@ -1,6 +1,6 @@
 #include "Dirdelf/TTreeModel.h"
 
-#include "Dirdelf/TTextCollator.h"
+#include "Dirdelf/TLabelCollator.h"
 
 #include <bit>
 #include <cerrno>
@@ -298,23 +298,29 @@ void TTreeModel::ReorderChildren(TTreeNode* node, const std::vector<uint32_t>& r
 void TTreeModel::AlphaSort()
 {
     Notify([&](TTreeObserver* o) { o->ChildrenReordering(nullptr, true); });
-    const TTextCollator collator(Qt::CaseSensitive);
-    std::vector<QCollatorSortKey> keys;
+    const TLabelCollator collator(Qt::CaseSensitive);
+    struct TEntry {
+        TLabelCollator::TPrefix Prefix;
+        std::string_view Label;
+        TTreeNode* Node;
+    };
+    std::vector<TEntry> entries;
     std::vector<TTreeNode*> pending{FTop};
     while (!pending.empty()) {
         TTreeNode* parent = pending.back();
         pending.pop_back();
         const uint32_t count = parent->FChildCount;
         if (count >= 2) {
-            keys.clear();
-            keys.reserve(count);
+            entries.clear();
+            for (uint32_t i = 0; i < count; ++i) {
+                TTreeNode* child = parent->FChildren[i];
+                entries.push_back({collator.Prefix(child->Text()), child->Text(), child});
+            }
+            std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
+                return collator.CompareWith(a.Label, a.Prefix, b.Label, b.Prefix) < 0;
+            });
             for (uint32_t i = 0; i < count; ++i)
-                keys.push_back(collator.SortKey(parent->FChildren[i]->Text()));
-            // Rows still match the key positions until Renumber runs.
-            std::stable_sort(parent->FChildren, parent->FChildren + count,
-                             [&](const TTreeNode* a, const TTreeNode* b) {
-                                 return keys[a->FRow].compare(keys[b->FRow]) < 0;
-                             });
+                parent->FChildren[i] = entries[i].Node;
             Renumber(parent, 0);
         }
         for (uint32_t i = 0; i < count; ++i)

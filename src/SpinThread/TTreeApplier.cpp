@@ -45,6 +45,7 @@ void TTreeApplier::File(std::string_view name, int64_t bytes)
     if (!parent.Node)
         return;
     FLabel = SizeLabel(bytes);
+    const size_t sizeText = FLabel.size();
     FLabel += name;
     TTreeNode* node;
     {
@@ -52,7 +53,7 @@ void TTreeApplier::File(std::string_view name, int64_t bytes)
         node = FTree.AddChild(parent.Node, FLabel);
     }
     if (!parent.KeysStale)
-        FOrder.SetKey(parent.Keys, node->Row(), FLabel);
+        FOrder.SetKey(parent.Keys, node->Row(), std::string_view(FLabel).substr(0, sizeText));
 }
 
 void TTreeApplier::Folder(std::string_view name)
@@ -75,13 +76,14 @@ void TTreeApplier::FinishFolder(int64_t total, bool)
         return;
     node->SetFlag(TTreeNode::FlagScanOpen, false);
     FLabel = SizeLabel(total);
+    const size_t sizeText = FLabel.size();
     FLabel += node->Text();
     TOwnChange own(FOwnChange);
     FTree.SetText(node, FLabel);
     if (!FOpenFolders.empty()) {
         TOpenFolder& parent = FOpenFolders.back();
         if (!parent.KeysStale)
-            FOrder.SetKey(parent.Keys, node->Row(), FLabel);
+            FOrder.SetKey(parent.Keys, node->Row(), std::string_view(FLabel).substr(0, sizeText));
     }
     if (folder.KeysStale)
         folder.Keys.Clear();
