@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ public:
     // A node placed as the parent's last child; a null parent adds a top-level node.
     TTreeNode* AddChild(TTreeNode* parent, std::string_view text);
     void SetText(TTreeNode* node, std::string_view text);
+    // AddChild for a label that will get a prefix of at most PrefixRoom bytes (a scanned
+    // folder's size text): PrependText then needs no new storage for it.
+    static constexpr size_t PrefixRoom = 12;
+    TTreeNode* AddChildWithPrefixRoom(TTreeNode* parent, std::string_view text);
+    // SetText with `prefix` followed by the present label.
+    void PrependText(TTreeNode* node, std::string_view prefix);
     // Removes the node and its whole subtree; later absolute indexes move down by the
     // subtree's size. A selected node inside the subtree leaves no selection.
     void Delete(TTreeNode* node);
@@ -37,18 +44,18 @@ public:
     void Clear();
 
     // The number of nodes at all levels.
-    int Count() const { return static_cast<int>(FTop->FSubtreeCount) - 1; }
+    int Count() const { return static_cast<int>(FolderOf(FTop)->Subtree) - 1; }
     // The node at an absolute index; throws std::out_of_range("Invalid index") outside
     // 0 .. Count() - 1.
     TTreeNode* GetNodeFromIndex(int index);
     int AbsoluteIndex(const TTreeNode* node) const;
     // The next node in depth-first pre-order, or nullptr after the last.
     TTreeNode* GetNext(const TTreeNode* node) const;
-    TTreeNode* GetFirstNode() const { return FTop->FChildCount ? FTop->FChildren[0] : nullptr; }
+    TTreeNode* GetFirstNode() const { return ChildCountOf(FTop) ? ChildOf(FTop, 0) : nullptr; }
     TTreeNode* Parent(const TTreeNode* node) const { return node->Parent(); }
     int Level(const TTreeNode* node) const { return node->Level(); }
-    int TopLevelCount() const { return static_cast<int>(FTop->FChildCount); }
-    TTreeNode* TopLevelNode(int row) const { return FTop->FChildren[row]; }
+    int TopLevelCount() const { return static_cast<int>(ChildCountOf(FTop)); }
+    TTreeNode* TopLevelNode(int row) const { return ChildOf(FTop, static_cast<uint32_t>(row)); }
     // True when `node` is `ancestor` or lies below it.
     static bool IsInSubtree(const TTreeNode* node, const TTreeNode* ancestor);
 
@@ -88,7 +95,38 @@ public:
     void RemoveObserver(TTreeObserver* observer);
 
 private:
-    TTreeNode* NewNode(TTreeNode* parent, std::string_view text);
+    friend class TTreeNode;
+    // The children of a node, in a cell of their own: a node without children has none.
+    struct TFolder {
+        uint32_t* Children; // cell indexes, malloc'd after a word that holds their capacity
+        uint32_t Count;
+        uint32_t Subtree; // nodes in the subtree, the node itself included
+    };
+    static_assert(sizeof(TFolder) == sizeof(TNodePool::TCell));
+
+    TTreeNode* NodeAt(uint32_t index) const { return std::launder(reinterpret_cast<TTreeNode*>(FPool.At(index))); }
+    static uint32_t IndexOf(const TTreeNode* node) { return TNodePool::IndexOf(node); }
+    TFolder* FolderOf(const TTreeNode* node) const
+    {
+        return node->FFolder ? std::launder(reinterpret_cast<TFolder*>(FPool.At(node->FFolder))) : nullptr;
+    }
+    uint32_t ChildCountOf(const TTreeNode* node) const
+    {
+        const TFolder* folder = FolderOf(node);
+        return folder ? folder->Count : 0;
+    }
+    TTreeNode* ChildOf(const TTreeNode* node, uint32_t row) const { return NodeAt(FolderOf(node)->Children[row]); }
+    // The parent, FTop for a top-level node, nullptr for FTop.
+    TTreeNode* RawParent(const TTreeNode* node) const { return node->FParent ? NodeAt(node->FParent) : nullptr; }
+    static void SetRow(TTreeNode* node, uint32_t row) { node->FRow = (node->FRow & ~TTreeNode::RowMask) | row; }
+    static uint32_t Capacity(const TFolder& folder);
+    static void Resize(TFolder& folder, uint32_t capacity);
+    std::vector<TTreeNode*> ChildList(const TTreeNode* parent) const;
+    void SetChildOrder(TTreeNode* parent, const std::vector<TTreeNode*>& children);
+
+    // The node as the parent's last child (FTop for a null parent), observers told.
+    TTreeNode* Insert(TTreeNode* parent, std::string_view text, size_t prefixRoom);
+    TTreeNode* NewNode(TTreeNode* parent, std::string_view text, size_t prefixRoom);
     void AppendChild(TTreeNode* parent, TTreeNode* child);
     void FreeSubtree(TTreeNode* node);
     TTreeNode* NextAfterSubtree(const TTreeNode* node) const;
@@ -100,7 +138,7 @@ private:
     template <class Sink> void Write(Sink& sink) const;
     void InvalidateCursor() { FCursorNode = nullptr; }
 
-    TNodePool FPool;
+    TNodePool FPool{this};
     TTextArena FText;
     TTreeNode* FTop;            // invisible parent of the top-level nodes
     TTreeNode* FSelected = nullptr;
@@ -113,12 +151,12 @@ private:
 template <class Less> void TTreeModel::SortChildren(TTreeNode* node, Less less)
 {
     TTreeNode* parent = node ? node : FTop;
-    if (parent->FChildCount < 2)
+    if (ChildCountOf(parent) < 2)
         return;
     Notify([&](TTreeObserver* o) { o->ChildrenReordering(Outer(parent), false); });
-    std::stable_sort(parent->FChildren, parent->FChildren + parent->FChildCount,
-                     [&](const TTreeNode* a, const TTreeNode* b) { return less(a, b); });
-    Renumber(parent, 0);
+    std::vector<TTreeNode*> children = ChildList(parent);
+    std::stable_sort(children.begin(), children.end(), [&](const TTreeNode* a, const TTreeNode* b) { return less(a, b); });
+    SetChildOrder(parent, children);
     InvalidateCursor();
     Notify([&](TTreeObserver* o) { o->ChildrenReordered(Outer(parent), false); });
 }

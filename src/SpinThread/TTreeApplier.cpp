@@ -44,7 +44,8 @@ void TTreeApplier::File(std::string_view name, int64_t bytes)
     TOpenFolder& parent = FOpenFolders.back();
     if (!parent.Node)
         return;
-    FLabel = SizeLabel(bytes);
+    FLabel.clear();
+    AppendSizeLabel(FLabel, bytes);
     const size_t sizeText = FLabel.size();
     FLabel += name;
     TTreeNode* node;
@@ -62,7 +63,7 @@ void TTreeApplier::Folder(std::string_view name)
     TTreeNode* node = nullptr;
     if (parent.Node) {
         TOwnChange own(FOwnChange);
-        node = FTree.AddChild(parent.Node, name);
+        node = FTree.AddChildWithPrefixRoom(parent.Node, name);
     }
     Open(node);
 }
@@ -75,15 +76,14 @@ void TTreeApplier::FinishFolder(int64_t total, bool)
     if (!node)
         return;
     node->SetFlag(TTreeNode::FlagScanOpen, false);
-    FLabel = SizeLabel(total);
-    const size_t sizeText = FLabel.size();
-    FLabel += node->Text();
+    FLabel.clear();
+    AppendSizeLabel(FLabel, total);
     TOwnChange own(FOwnChange);
-    FTree.SetText(node, FLabel);
+    FTree.PrependText(node, FLabel);
     if (!FOpenFolders.empty()) {
         TOpenFolder& parent = FOpenFolders.back();
         if (!parent.KeysStale)
-            FOrder.SetKey(parent.Keys, node->Row(), std::string_view(FLabel).substr(0, sizeText));
+            FOrder.SetKey(parent.Keys, node->Row(), FLabel);
     }
     if (folder.KeysStale)
         folder.Keys.Clear();
