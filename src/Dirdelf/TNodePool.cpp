@@ -6,17 +6,18 @@
 
 namespace {
 
-// A block of `bytes` aligned to its size: map twice the size, keep the aligned middle.
-void* MapAligned(uintptr_t bytes)
+// `bytes` starting at a multiple of `align`: map more, keep the aligned part.
+void* MapAligned(uintptr_t bytes, uintptr_t align)
 {
-    void* raw = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const uintptr_t mapped = bytes + align;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         throw std::bad_alloc();
     const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + bytes - 1) & ~(bytes - 1);
+    const uintptr_t aligned = (start + align - 1) & ~(align - 1);
     if (aligned > start)
         munmap(raw, aligned - start);
-    if (const uintptr_t tail = start + 2 * bytes - (aligned + bytes); tail > 0)
+    if (const uintptr_t tail = start + mapped - (aligned + bytes); tail > 0)
         munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     return reinterpret_cast<void*>(aligned);
 }
@@ -47,9 +48,11 @@ uint32_t TNodePool::Allocate()
         if (FBlocks.size() > CellMask)
             throw std::bad_alloc();
         FBlocks.reserve(FBlocks.size() + 1);
-        auto* block = static_cast<TCell*>(MapAligned(BlockBytes));
+        auto* block = static_cast<TCell*>(MapAligned(BlockBytes, BlockAlign));
         const auto number = static_cast<uint32_t>(FBlocks.size());
-        new (block) THeader{FOwner, number, 0};
+        auto* header = new (block) THeader{};
+        std::memcpy(header->Owner, &FOwner, sizeof FOwner);
+        header->Block = number;
         FBlocks.push_back(block);
         FNext = number << BlockShift | 1;
     }

@@ -1,18 +1,19 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
-// Storage for the nodes of one tree and their children records: 16-byte cells, in blocks
-// of 1 MiB aligned to their size. Inside the model a node is its 32-bit cell index; outside
-// it is a stable pointer to its cell, and the pointer alone leads back to the index and to
-// the owner, through the block's first cell (its header). A million nodes cost 16 blocks
-// and nothing per node beyond its cell; released cells are reused.
+// Storage for the nodes of one tree: 12-byte cells, 65,536 in a block that starts at a
+// multiple of 1 MiB. Inside the model a node is its 32-bit cell index; outside it is a
+// stable pointer to its cell, and the pointer alone leads back to the index and to the
+// owner, through the block's first cell (its header). A million nodes cost 16 blocks and
+// nothing per node beyond its cell; released cells are reused.
 class TNodePool {
 public:
-    // Raw storage: the model places its TTreeNode and children records in cells.
-    struct alignas(16) TCell {
-        unsigned char Bytes[16];
+    // Raw storage: the model places its TTreeNode objects in cells.
+    struct alignas(4) TCell {
+        unsigned char Bytes[12];
     };
 
     // `owner` is what OwnerOf gives for a cell of this pool.
@@ -28,24 +29,30 @@ public:
     static uint32_t IndexOf(const void* cell)
     {
         const auto address = reinterpret_cast<uintptr_t>(cell);
-        const auto* header = reinterpret_cast<const THeader*>(address & ~(BlockBytes - 1));
-        return header->Block << BlockShift | static_cast<uint32_t>((address & (BlockBytes - 1)) / sizeof(TCell));
+        return HeaderOf(cell)->Block << BlockShift | static_cast<uint32_t>((address & (BlockAlign - 1)) / sizeof(TCell));
     }
     static const void* OwnerOf(const void* cell)
     {
-        return reinterpret_cast<const THeader*>(reinterpret_cast<uintptr_t>(cell) & ~(BlockBytes - 1))->Owner;
+        const void* owner;
+        std::memcpy(&owner, HeaderOf(cell)->Owner, sizeof owner);
+        return owner;
     }
 
 private:
     static constexpr int BlockShift = 16; // 65,536 cells a block
     static constexpr uint32_t CellMask = (uint32_t{1} << BlockShift) - 1;
     static constexpr uintptr_t BlockBytes = sizeof(TCell) << BlockShift;
+    static constexpr uintptr_t BlockAlign = uintptr_t{1} << 20;
+    static_assert(BlockBytes <= BlockAlign);
     struct THeader {
-        const void* Owner;
+        unsigned char Owner[sizeof(void*)];
         uint32_t Block;
-        uint32_t Spare;
     };
     static_assert(sizeof(THeader) == sizeof(TCell));
+    static const THeader* HeaderOf(const void* cell)
+    {
+        return reinterpret_cast<const THeader*>(reinterpret_cast<uintptr_t>(cell) & ~(BlockAlign - 1));
+    }
 
     const void* const FOwner;
     std::vector<TCell*> FBlocks;

@@ -19,7 +19,8 @@ const TTreeModel& TTreeNode::Model() const
 
 std::string_view TTreeNode::Text() const
 {
-    return Model().FText.At(FText);
+    const TTreeModel& model = Model();
+    return model.FText.At(model.TextRef(this));
 }
 
 TTreeNode* TTreeNode::Parent() const
@@ -57,9 +58,7 @@ TTreeModel::TTreeModel()
 {
     FTop = new (FPool.At(FPool.Allocate())) TTreeNode();
     FTop->FText = FText.Add({});
-    const uint32_t folder = FPool.Allocate();
-    new (FPool.At(folder)) TFolder{nullptr, 0, 1};
-    FTop->FFolder = folder;
+    NewFolder(FTop);
 }
 
 TTreeModel::~TTreeModel()
@@ -81,11 +80,8 @@ TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text, size_t 
 void TTreeModel::AppendChild(TTreeNode* parent, TTreeNode* child)
 {
     TFolder* folder = FolderOf(parent);
-    if (!folder) {
-        const uint32_t cell = FPool.Allocate();
-        folder = new (FPool.At(cell)) TFolder{nullptr, 0, 1};
-        parent->FFolder = cell;
-    }
+    if (!folder)
+        folder = &NewFolder(parent);
     const uint32_t count = folder->Count;
     if (count == Capacity(*folder))
         Resize(*folder, count == 0 ? 1 : count * 2);
@@ -94,6 +90,22 @@ void TTreeModel::AppendChild(TTreeNode* parent, TTreeNode* child)
     folder->Count = count + 1;
     for (TTreeNode* p = parent; p; p = RawParent(p))
         ++FolderOf(p)->Subtree;
+}
+
+TTreeModel::TFolder& TTreeModel::NewFolder(TTreeNode* node)
+{
+    uint32_t index;
+    if (!FFreeFolders.empty()) {
+        index = FFreeFolders.back();
+        FFreeFolders.pop_back();
+    } else {
+        index = static_cast<uint32_t>(FFolders.size());
+        FFolders.emplace_back();
+    }
+    FFolders[index] = {nullptr, 0, 1, node->FText};
+    node->FText = index;
+    node->FRow |= TTreeNode::FolderBit;
+    return FFolders[index];
 }
 
 TTreeNode* TTreeModel::Add(std::string_view text)
@@ -124,8 +136,8 @@ TTreeNode* TTreeModel::Insert(TTreeNode* parent, std::string_view text, size_t p
 
 void TTreeModel::SetText(TTreeNode* node, std::string_view text)
 {
-    if (!FText.Replace(node->FText, text)) {
-        node->FText = FText.Add(text);
+    if (uint32_t& ref = TextRef(node); !FText.Replace(ref, text)) {
+        ref = FText.Add(text);
         node->FRow &= ~TTreeNode::PrefixRoomBit;
     }
     Notify([&](TTreeObserver* o) { o->TextChanged(node); });
@@ -134,7 +146,7 @@ void TTreeModel::SetText(TTreeNode* node, std::string_view text)
 void TTreeModel::PrependText(TTreeNode* node, std::string_view prefix)
 {
     // The room in front is used once; a label moved elsewhere has none.
-    if ((node->FRow & TTreeNode::PrefixRoomBit) && FText.Prepend(node->FText, prefix, PrefixRoom)) {
+    if ((node->FRow & TTreeNode::PrefixRoomBit) && FText.Prepend(TextRef(node), prefix, PrefixRoom)) {
         node->FRow &= ~TTreeNode::PrefixRoomBit;
         Notify([&](TTreeObserver* o) { o->TextChanged(node); });
         return;
@@ -273,7 +285,7 @@ void TTreeModel::FreeSubtree(TTreeNode* node)
         if (TFolder* folder = FolderOf(n)) {
             pending.insert(pending.end(), folder->Children, folder->Children + folder->Count);
             Resize(*folder, 0);
-            FPool.Release(n->FFolder);
+            FFreeFolders.push_back(n->FText);
         }
         FPool.Release(index);
     }
@@ -284,7 +296,7 @@ void TTreeModel::Clear()
     while (const uint32_t count = ChildCountOf(FTop))
         Delete(ChildOf(FTop, count - 1));
     FText.Clear();
-    FTop->FText = FText.Add({});
+    TextRef(FTop) = FText.Add({});
 }
 
 TTreeNode* TTreeModel::Descend(int index) const
@@ -385,40 +397,86 @@ void TTreeModel::ReorderChildren(TTreeNode* node, const std::vector<uint32_t>& r
 
 void TTreeModel::AlphaSort()
 {
-    Notify([&](TTreeObserver* o) { o->ChildrenReordering(nullptr, true); });
-    const TLabelCollator collator(Qt::CaseSensitive);
+    TAlphaSortSteps steps(*this);
+    steps.Finish();
+}
+
+TTreeModel::TAlphaSortSteps::TAlphaSortSteps(TTreeModel& tree)
+    : FTree(tree)
+    , FCollator(std::make_unique<TLabelCollator>(Qt::CaseSensitive))
+{
+    FTree.AddObserver(this);
+    Restart();
+}
+
+TTreeModel::TAlphaSortSteps::~TAlphaSortSteps()
+{
+    FTree.RemoveObserver(this);
+}
+
+void TTreeModel::TAlphaSortSteps::Restart()
+{
+    FPending.assign(1, IndexOf(FTree.FTop));
+    FFolders.clear();
+    FOrders.clear();
+    FStale = false;
+}
+
+bool TTreeModel::TAlphaSortSteps::Prepare(std::chrono::steady_clock::time_point deadline)
+{
     struct TEntry {
         TLabelCollator::TPrefix Prefix;
         std::string_view Label;
-        TTreeNode* Node;
+        uint32_t Node;
     };
     std::vector<TEntry> entries;
-    std::vector<TTreeNode*> pending{FTop};
-    while (!pending.empty()) {
-        TTreeNode* parent = pending.back();
-        pending.pop_back();
-        const uint32_t count = ChildCountOf(parent);
+    while (!FPending.empty()) {
+        const TTreeNode* parent = FTree.NodeAt(FPending.back());
+        FPending.pop_back();
+        const uint32_t count = FTree.ChildCountOf(parent);
+        const uint32_t* children = count ? FTree.FolderOf(parent)->Children : nullptr;
         if (count >= 2) {
             entries.clear();
             for (uint32_t i = 0; i < count; ++i) {
-                TTreeNode* child = ChildOf(parent, i);
-                entries.push_back({collator.Prefix(child->Text()), child->Text(), child});
+                const std::string_view label = FTree.NodeAt(children[i])->Text();
+                entries.push_back({FCollator->Prefix(label), label, children[i]});
             }
             std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
-                return collator.CompareWith(a.Label, a.Prefix, b.Label, b.Prefix) < 0;
+                return FCollator->CompareWith(a.Label, a.Prefix, b.Label, b.Prefix) < 0;
             });
-            uint32_t* cells = FolderOf(parent)->Children;
-            for (uint32_t i = 0; i < count; ++i) {
-                cells[i] = IndexOf(entries[i].Node);
-                SetRow(entries[i].Node, i);
-            }
+            FFolders.emplace_back(IndexOf(parent), FOrders.size());
+            for (const TEntry& e : entries)
+                FOrders.push_back(e.Node);
         }
         for (uint32_t i = 0; i < count; ++i)
-            if (TTreeNode* child = ChildOf(parent, i); ChildCountOf(child))
-                pending.push_back(child);
+            if (FTree.ChildCountOf(FTree.NodeAt(children[i])))
+                FPending.push_back(children[i]);
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
     }
-    InvalidateCursor();
-    Notify([&](TTreeObserver* o) { o->ChildrenReordered(nullptr, true); });
+    return FPending.empty();
+}
+
+void TTreeModel::TAlphaSortSteps::Finish()
+{
+    if (FStale)
+        Restart();
+    Prepare(std::chrono::steady_clock::time_point::max());
+    FFinishing = true;
+    FTree.Notify([&](TTreeObserver* o) { o->ChildrenReordering(nullptr, true); });
+    for (const auto& [folder, start] : FFolders) {
+        TTreeNode* parent = FTree.NodeAt(folder);
+        uint32_t* cells = FTree.FolderOf(parent)->Children;
+        const uint32_t count = FTree.ChildCountOf(parent);
+        for (uint32_t i = 0; i < count; ++i) {
+            cells[i] = FOrders[start + i];
+            SetRow(FTree.NodeAt(cells[i]), i);
+        }
+    }
+    FTree.InvalidateCursor();
+    FTree.Notify([&](TTreeObserver* o) { o->ChildrenReordered(nullptr, true); });
+    FFinishing = false;
+    Restart();
 }
 
 namespace {

@@ -1,11 +1,15 @@
 #pragma once
+#include "Dirdelf/TLabelCollator.h"
 #include "Dirdelf/TNodePool.h"
 #include "Dirdelf/TTextArena.h"
 #include "Dirdelf/TTreeNode.h"
 #include "Dirdelf/TTreeObserver.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <cstdio>
+#include <deque>
 #include <new>
 #include <string>
 #include <string_view>
@@ -76,6 +80,11 @@ public:
     // Orders the top-level nodes and the children of every node, ascending by the locale's
     // case-sensitive comparison of the labels.
     void AlphaSort();
+    // AlphaSort in steps, for a window that must stay live on a large tree: Prepare works
+    // out the new orders a few folders at a time while the tree stays as it is, Finish puts
+    // them all in place at once (one notification, a walk over the tree). A change of the
+    // tree in between makes Finish work them out again.
+    class TAlphaSortSteps;
 
     // Writes the tree as text: per node in pre-order, one TAB per ancestor, the label and
     // CR LF. Throws std::runtime_error("Cannot create file NAME") when the file cannot be
@@ -96,20 +105,23 @@ public:
 
 private:
     friend class TTreeNode;
-    // The children of a node, in a cell of their own: a node without children has none.
+    // The children of a node that has had any, and the reference of its label.
     struct TFolder {
         uint32_t* Children; // cell indexes, malloc'd after a word that holds their capacity
         uint32_t Count;
         uint32_t Subtree; // nodes in the subtree, the node itself included
+        uint32_t Text;    // the node's label in FText
     };
-    static_assert(sizeof(TFolder) == sizeof(TNodePool::TCell));
 
     TTreeNode* NodeAt(uint32_t index) const { return std::launder(reinterpret_cast<TTreeNode*>(FPool.At(index))); }
     static uint32_t IndexOf(const TTreeNode* node) { return TNodePool::IndexOf(node); }
     TFolder* FolderOf(const TTreeNode* node) const
     {
-        return node->FFolder ? std::launder(reinterpret_cast<TFolder*>(FPool.At(node->FFolder))) : nullptr;
+        return (node->FRow & TTreeNode::FolderBit) ? &FFolders[node->FText] : nullptr;
     }
+    uint32_t& TextRef(TTreeNode* node) const { return (node->FRow & TTreeNode::FolderBit) ? FFolders[node->FText].Text : node->FText; }
+    uint32_t TextRef(const TTreeNode* node) const { return TextRef(const_cast<TTreeNode*>(node)); }
+    TFolder& NewFolder(TTreeNode* node);
     uint32_t ChildCountOf(const TTreeNode* node) const
     {
         const TFolder* folder = FolderOf(node);
@@ -140,12 +152,43 @@ private:
 
     TNodePool FPool{this};
     TTextArena FText;
+    mutable std::deque<TFolder> FFolders; // of the nodes that have had children
+    std::vector<uint32_t> FFreeFolders;   // records of deleted nodes, to reuse
     TTreeNode* FTop;            // invisible parent of the top-level nodes
     TTreeNode* FSelected = nullptr;
     TTreeNode* FCursorNode = nullptr; // the node GetNodeFromIndex last found
     int FCursorIndex = -1;
     int FUpdateDepth = 0;
     std::vector<TTreeObserver*> FObservers;
+};
+
+class TTreeModel::TAlphaSortSteps : private TTreeObserver {
+public:
+    explicit TAlphaSortSteps(TTreeModel& tree);
+    ~TAlphaSortSteps() override;
+    TAlphaSortSteps(const TAlphaSortSteps&) = delete;
+    TAlphaSortSteps& operator=(const TAlphaSortSteps&) = delete;
+
+    // Works until `deadline` (looking at the clock after each folder); true once every
+    // order is known.
+    bool Prepare(std::chrono::steady_clock::time_point deadline);
+    void Finish();
+
+private:
+    void Restart();
+    void Changed() { FStale = FStale || !FFinishing; }
+    void NodeAdding(TTreeNode*, uint32_t) override { Changed(); }
+    void NodeRemoving(TTreeNode*) override { Changed(); }
+    void TextChanged(TTreeNode*) override { Changed(); }
+    void ChildrenReordering(TTreeNode*, bool) override { Changed(); }
+
+    TTreeModel& FTree;
+    std::unique_ptr<TLabelCollator> FCollator;
+    std::vector<uint32_t> FPending;                      // folders still to order
+    std::vector<std::pair<uint32_t, size_t>> FFolders;   // folder, where its order starts
+    std::vector<uint32_t> FOrders;                       // the children of each, in order
+    bool FStale = false;
+    bool FFinishing = false;
 };
 
 template <class Less> void TTreeModel::SortChildren(TTreeNode* node, Less less)

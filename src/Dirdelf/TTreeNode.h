@@ -8,10 +8,10 @@ class TTreeModel;
 // Nodes are created, changed and destroyed only through their model; this class gives
 // read access. A node pointer stays valid until the node is deleted from its model.
 //
-// A node is one 16-byte cell of its model's TNodePool holding 32-bit references: to its
-// parent, to its label in the model's TTextArena, and to a second cell with its list of
-// children once it has had any. A scanned tree of a million nodes costs about 40 bytes a
-// node, labels included.
+// A node is one 12-byte cell of its model's TNodePool holding 32-bit references: to its
+// parent and to its label in the model's TTextArena, or, once it has had children, to its
+// children record, which holds the label's reference. A scanned tree of a million nodes
+// costs about 47 bytes a node, labels included.
 class TTreeNode {
 public:
     // The label exactly as last set. The view is invalidated by the next change of this
@@ -43,12 +43,12 @@ private:
     friend class TTreeModel;
     static constexpr int FlagShift = 30;
     static constexpr uint32_t PrefixRoomBit = uint32_t{1} << 29; // see TTreeModel::PrependText
-    static constexpr uint32_t RowMask = PrefixRoomBit - 1;
+    static constexpr uint32_t FolderBit = uint32_t{1} << 28;     // FText names a TFolder
+    static constexpr uint32_t RowMask = FolderBit - 1;
     const TTreeModel& Model() const;
 
     uint32_t FParent; // cell of the parent (the model's invisible top node for top-level nodes)
-    uint32_t FRow;    // index among the parent's children; the flags in the top three bits
-    uint32_t FText;   // the label in the model's text arena
-    uint32_t FFolder; // cell of the children record (TFolder), 0 while it has had no children
+    uint32_t FRow;    // index among the parent's children; the flags in the top four bits
+    uint32_t FText;   // the label in the model's text arena, or with FolderBit the TFolder
 };
-static_assert(sizeof(TTreeNode) == 16);
+static_assert(sizeof(TTreeNode) == 12);

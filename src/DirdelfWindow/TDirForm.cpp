@@ -3,7 +3,9 @@
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "Dirdelf/TTreeModel.h"
+#include "Dirdelf/TreeCommands.h"
 #include "SpinThread/TSpinThread.h"
+#include "WindowKit/TBusyCursor.h"
 #include "WindowKit/TSlotGuard.h"
 
 #include <QAction>

@@ -1,11 +1,14 @@
 #pragma once
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 class QAction;
 class QMenu;
+class TAlfabetiseraSteps;
+class TBusyCursor;
 class TDirTreeView;
 class TSpinThread;
 class TTreeItemModel;
@@ -47,15 +50,26 @@ public:
     QAction* spinID3tag = nullptr;
     QAction* MP3fix = nullptr;
 
+    // A finished tree of at least this many nodes gets "Alfabetisera" in slices of at most
+    // CommandSlice each, with the window disabled in between, so that the event loop never
+    // stalls long; a smaller tree, or one still being scanned, in one go.
+    static constexpr int SlicedCommandNodes = 100000;
+    static constexpr std::chrono::milliseconds CommandSlice{10};
+    bool CommandRunning() const { return FAlfabetisera != nullptr; }
+
 public slots:
     void ScanFinished();
 
 private:
     void SelectionFromView();
     void SelectionFromTree();
+    void AlfabetiseraSlice();
+    void EndSlicedCommand();
 
     std::unique_ptr<TTreeModel> FTree;
     TTreeItemModel* FItemModel = nullptr;
     std::unique_ptr<TSpinThread> FScanThread;
+    std::unique_ptr<TAlfabetiseraSteps> FAlfabetisera; // a sliced "Alfabetisera" under way
+    std::unique_ptr<TBusyCursor> FCommandCursor;       // shown while it runs
     bool FSyncingSelection = false;
 };
