@@ -189,6 +189,24 @@ TLabelCollator::TPrefix TLabelCollator::Prefix(std::string_view text) const
     return prefix;
 }
 
+int TLabelCollator::CompareWith(std::string_view a, std::string_view b, size_t start, const TPrefix& pa,
+                                const TPrefix& pb) const
+{
+    if (const int byPrefix = ComparePrefixes(pa, pb))
+        return byPrefix;
+    // Characters that weigh on their own, of equal weights: the order is the order of what
+    // follows them (a prefix's characters are ASCII, one byte each).
+    TPrefix nextA = pa, nextB = pb;
+    for (size_t offset = start; nextA.Ranks == nextB.Ranks && nextA.Length == MaxPrefix && nextB.Length == MaxPrefix;) {
+        offset += MaxPrefix;
+        nextA = Prefix(a.substr(offset));
+        nextB = Prefix(b.substr(offset));
+        if (const int byPrefix = ComparePrefixes(nextA, nextB))
+            return byPrefix;
+    }
+    return Compare(a, b);
+}
+
 int TLabelCollator::ComparePrefixes(const TPrefix& a, const TPrefix& b)
 {
     if (a.Ranks == b.Ranks)

@@ -40,12 +40,11 @@ public:
     // The sign of Compare when the two prefixes decide it (their first characters differ
     // in weight, or one label is a shorter start of the other), else 0.
     static int ComparePrefixes(const TPrefix& a, const TPrefix& b);
-    // Prefix and, when it does not decide, Compare.
-    int CompareWith(std::string_view a, const TPrefix& pa, std::string_view b, const TPrefix& pb) const
-    {
-        const int byPrefix = ComparePrefixes(pa, pb);
-        return byPrefix != 0 ? byPrefix : Compare(a, b);
-    }
+    // Compare(a, b) for two labels that are the same up to `start` bytes, characters that
+    // weigh on their own (a size text, or nothing), with `pa` and `pb` the prefixes of what
+    // follows: the prefixes decide where they can, and two prefixes of MaxPrefix characters
+    // of equal weights hand over to the prefixes of what follows them.
+    int CompareWith(std::string_view a, std::string_view b, size_t start, const TPrefix& pa, const TPrefix& pb) const;
     // True when every character of `text` is an ASCII character of its own weight, whatever
     // follows it: then two labels that start with `text` order as what follows it.
     bool StandsAlone(std::string_view text) const;

@@ -277,6 +277,10 @@ void TTreeModel::Delete(TTreeNode* node)
 
 void TTreeModel::FreeSubtree(TTreeNode* node)
 {
+    if (!FolderOf(node)) {
+        FPool.Release(IndexOf(node));
+        return;
+    }
     std::vector<uint32_t> pending{IndexOf(node)};
     while (!pending.empty()) {
         const uint32_t index = pending.back();
@@ -442,7 +446,7 @@ bool TTreeModel::TAlphaSortSteps::Prepare(std::chrono::steady_clock::time_point 
                 entries.push_back({FCollator->Prefix(label), label, children[i]});
             }
             std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
-                return FCollator->CompareWith(a.Label, a.Prefix, b.Label, b.Prefix) < 0;
+                return FCollator->CompareWith(a.Label, b.Label, 0, a.Prefix, b.Prefix) < 0;
             });
             FFolders.emplace_back(IndexOf(parent), FOrders.size());
             for (const TEntry& e : entries)

@@ -14,6 +14,10 @@ class TTreeModel;
 // costs about 47 bytes a node, labels included.
 class TTreeNode {
 public:
+    // A node is known by its place in its model's storage: it is never copied.
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+
     // The label exactly as last set. The view is invalidated by the next change of this
     // node's label.
     std::string_view Text() const;
@@ -41,6 +45,7 @@ public:
 
 private:
     friend class TTreeModel;
+    TTreeNode() = default;
     static constexpr int FlagShift = 30;
     static constexpr uint32_t PrefixRoomBit = uint32_t{1} << 29; // see TTreeModel::PrependText
     static constexpr uint32_t FolderBit = uint32_t{1} << 28;     // FText names a TFolder

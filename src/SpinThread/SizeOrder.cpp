@@ -78,14 +78,14 @@ void TSizeOrder::Sort(TTreeModel& tree, TTreeNode* folder, const TKeys& keys) co
     // characters where they can tell it.
     const auto order = [&](const TEntry& a, const TEntry& b) {
         if (a.Key == 0)
-            return FCollator.CompareWith(a.Label, a.Prefix, b.Label, b.Prefix);
+            return FCollator.CompareWith(a.Label, b.Label, 0, a.Prefix, b.Prefix);
         if (Width(a.Key) != Width(b.Key))
             return FCollator.Compare(a.Label, b.Label);
         if (Value(a.Key) != Value(b.Key))
             return Value(a.Key) < Value(b.Key) ? -1 : 1;
-        if (Alone(a.Key) && Alone(b.Key))
-            if (const int byNames = TLabelCollator::ComparePrefixes(a.Prefix, b.Prefix))
-                return byNames;
+        // The same size text: the names decide.
+        if (Alone(a.Key))
+            return FCollator.CompareWith(a.Label, b.Label, Bytes(a.Key), a.Prefix, b.Prefix);
         return FCollator.Compare(a.Label, b.Label);
     };
     // Greater label first; equal labels keep their order.
