@@ -5,6 +5,7 @@
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 #include "SpinThread/TSpinThread.h"
+#include "SpinThread/TTreeApplier.h"
 #include "WindowKit/TBusyCursor.h"
 #include "WindowKit/TSlotGuard.h"
 
@@ -61,15 +62,17 @@ TDirForm::~TDirForm()
     // The scan's changes touch the tree and, through the item model, the view: stop it
     // while all of them still exist.
     FScanThread.reset();
+    FApplier.reset();
     // The item model, the view and the rename dialogs refer to the tree, which goes with
     // this object's members: let them go first, before QWidget's destructor would.
     qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
 }
 
-void TDirForm::StartScan(const std::string& path)
+void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
 {
     setWindowTitle(QStringLiteral("Kör"));
-    FScanThread = std::make_unique<TSpinThread>(path, *FTree);
+    FApplier = std::make_unique<TTreeApplier>(*FTree);
+    FScanThread = std::make_unique<TSpinThread>(path, *FApplier, options);
     connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished),
             Qt::QueuedConnection);
     FScanThread->start();

@@ -1,4 +1,6 @@
 #pragma once
+#include "SpinThread/TScanOptions.h"
+
 #include <QWidget>
 
 #include <chrono>
@@ -11,6 +13,7 @@ class TAlfabetiseraSteps;
 class TBusyCursor;
 class TDirTreeView;
 class TSpinThread;
+class TTreeApplier;
 class TTreeItemModel;
 class TTreeModel;
 
@@ -25,7 +28,7 @@ public:
     ~TDirForm() override;
 
     // Starts the window's one scan of `path` (absolute, ending in "/").
-    void StartScan(const std::string& path);
+    void StartScan(const std::string& path, const TScanOptions& options = {});
     TTreeModel& Tree() { return *FTree; }
     TTreeItemModel& ItemModel() { return *FItemModel; }
 
@@ -68,6 +71,7 @@ private:
 
     std::unique_ptr<TTreeModel> FTree;
     TTreeItemModel* FItemModel = nullptr;
+    std::unique_ptr<TTreeApplier> FApplier; // the scan's changes into FTree
     std::unique_ptr<TSpinThread> FScanThread;
     std::unique_ptr<TAlfabetiseraSteps> FAlfabetisera; // a sliced "Alfabetisera" under way
     std::unique_ptr<TBusyCursor> FCommandCursor;       // shown while it runs

@@ -45,14 +45,19 @@ void TMainForm::Button1Click()
 {
     std::string path = BrowseForDirectory(this, "");
     // A tree window opens on every press, even when the choice was cancelled.
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    OpenTreeWindow(path);
+}
+
+TDirForm* TMainForm::OpenTreeWindow(const std::string& path)
+{
     TDirForm* window = FTreeWindows.emplace_back(std::make_unique<TDirForm>()).get();
     window->show();
     emit TreeWindowOpened(window);
-    if (path.empty())
-        return;
-    if (path.back() != '/')
-        path += '/';
-    window->StartScan(path);
+    if (!path.empty())
+        window->StartScan(path, FScanOptions);
+    return window;
 }
 
 std::string BrowseForDirectory(QWidget* owner, const std::string& initialFolder)

@@ -1,4 +1,6 @@
 #pragma once
+#include "SpinThread/TScanOptions.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -21,12 +23,17 @@ public:
     ~TMainForm() override;
 
     void Button1Click();
+    // Opens a new tree window and, unless `path` is empty, scans that folder (absolute,
+    // ending in "/") into it: what a press does after the chooser.
+    TDirForm* OpenTreeWindow(const std::string& path);
+    // How every scan of this window's tree windows counts (the program's options).
+    void SetScanOptions(const TScanOptions& options) { FScanOptions = options; }
 
     QLabel* Label1 = nullptr;
     QPushButton* Button1 = nullptr;
 
 signals:
-    // A tree window was opened by a press (for tests and tools).
+    // A tree window was opened (for tests and tools).
     void TreeWindowOpened(TDirForm* window);
 
 protected:
@@ -34,6 +41,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<TDirForm>> FTreeWindows;
+    TScanOptions FScanOptions;
 };
 
 // The folder chooser: a modal dialog owned by `owner`, titled "Please Select Directory",

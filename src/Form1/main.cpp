@@ -5,13 +5,54 @@
 #include "WindowKit/QtTranslations.h"
 #include "MpegInfo/MacroCatalogue.h"
 #include "Dirdelf/SystemLocale.h"
+#include "Form1/ProgramArgs.h"
+#include "MpegInfo/FileSystem.h"
 
 #include <QIcon>
 #include <QLocale>
 
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <sys/stat.h>
+
+namespace {
+
+// Every FOLDER names a folder; the first that does not is named on standard error.
+bool FoldersExist(const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders) {
+        struct stat st {};
+        if (stat(folder.c_str(), &st) != 0) {
+            std::cerr << "kvastra: " << folder << ": " << std::strerror(errno) << '\n';
+            return false;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            std::cerr << "kvastra: " << folder << ": not a folder\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Help and version need no display: answered before Qt loads its platform plugin.
+    if (const TProgramArgs early = ParseProgramArgs(argc, argv); early.Help || early.Version) {
+        std::cout << (early.Help ? ProgramUsage() : ProgramVersionLine());
+        return 0;
+    }
     TApplication app(argc, argv);
+    // Qt has taken its own options off the command line; the rest is the program's.
+    const TProgramArgs args = ParseProgramArgs(argc, argv);
+    if (!args.Error.empty()) {
+        std::cerr << "kvastra: " << args.Error << "\n" << "Try 'kvastra --help'.\n";
+        return 2;
+    }
+    if (!FoldersExist(args.Folders))
+        return 1;
     // The desktop entry that started the program, and its icon on every window.
     QGuiApplication::setDesktopFileName(QStringLiteral("kvastra"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kvastra-256.png")));
@@ -25,6 +66,9 @@ int main(int argc, char** argv)
     InstallMpegInfoHooks();
 
     TMainForm mainForm;
+    mainForm.SetScanOptions(args.ScanOptions);
     mainForm.show();
+    for (const std::string& folder : args.Folders)
+        mainForm.OpenTreeWindow(AbsoluteFolder(folder));
     return app.exec();
 }

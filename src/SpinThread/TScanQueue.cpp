@@ -44,11 +44,12 @@ TScanQueue::~TScanQueue() = default;
 
 // ---- Scan thread ----
 
-void TScanQueue::Push(TKind kind, std::string_view name, int64_t bytes, bool unlistable)
+void TScanQueue::Push(TKind kind, std::string_view name, int64_t bytes, int listError, const TEntryFacts* facts)
 {
     if (FState.load(std::memory_order_relaxed) & CancelledBit)
         throw TCancelled{};
-    const uint32_t size = sizeof(TRecord) + Align8(name.size());
+    const uint32_t factsSize = facts ? sizeof(TEntryFacts) : 0;
+    const uint32_t size = sizeof(TRecord) + factsSize + Align8(name.size());
     if (size > FCapacity / 2)
         throw std::length_error("name too long for the scan: " + std::string(name.substr(0, 200)));
     uint32_t offset = static_cast<uint32_t>(FWriteLocal % FCapacity);
@@ -67,10 +68,13 @@ void TScanQueue::Push(TKind kind, std::string_view name, int64_t bytes, bool unl
         FWriteLocal += tail;
         offset = 0;
     }
-    const TRecord record{static_cast<uint32_t>(name.size()), kind, unlistable, 0, bytes};
+    const TRecord record{static_cast<uint32_t>(name.size()), kind, facts != nullptr, static_cast<int16_t>(listError),
+                         bytes};
     std::memcpy(ring + offset, &record, sizeof record);
+    if (facts)
+        std::memcpy(ring + offset + sizeof record, facts, sizeof *facts);
     if (!name.empty())
-        std::memcpy(ring + offset + sizeof record, name.data(), name.size());
+        std::memcpy(ring + offset + sizeof record + factsSize, name.data(), name.size());
     FWriteLocal += size;
     // Publishes the change; ordered before the look at FWakePosted below (see Serve).
     FWrite.store(FWriteLocal);
@@ -129,7 +133,7 @@ void TScanQueue::WaitForRoom(uint64_t needed)
 void TScanQueue::Close()
 {
     try {
-        Push(End, {}, 0, false);
+        Push(End, {}, 0, 0, nullptr);
     } catch (const TCancelled&) {
         return;
     }
@@ -159,19 +163,24 @@ void TScanQueue::PublishRead(uint64_t written, bool endOfSlice)
 
 bool TScanQueue::Apply(const TRecord& record, TScanSink& sink)
 {
+    TEntryFacts facts;
     const char* name = reinterpret_cast<const char*>(&record + 1);
+    if (record.HasFacts) {
+        std::memcpy(&facts, name, sizeof facts);
+        name += sizeof facts;
+    }
     switch (record.Kind) {
     case Root:
-        sink.Root({name, record.NameLength});
+        sink.Root({name, record.NameLength}, facts);
         break;
     case File:
-        sink.File({name, record.NameLength}, record.Bytes);
+        sink.File({name, record.NameLength}, record.Bytes, facts);
         break;
     case Folder:
-        sink.Folder({name, record.NameLength});
+        sink.Folder({name, record.NameLength}, facts);
         break;
     case Finish:
-        sink.FinishFolder(record.Bytes, record.Unlistable != 0);
+        sink.FinishFolder(record.Bytes, record.ListError);
         break;
     case End:
         FState.fetch_or(EndedBit);
@@ -232,7 +241,7 @@ void TScanQueue::Serve(TScanSink& sink)
                 Cancel();
                 return;
             }
-            FReadLocal += sizeof(TRecord) + Align8(record.NameLength);
+            FReadLocal += sizeof(TRecord) + (record.HasFacts ? sizeof(TEntryFacts) : 0) + Align8(record.NameLength);
             if (!more || Cancelled()) {
                 FRead.store(FReadLocal);
                 return;

@@ -6,15 +6,15 @@
 #include <memory>
 #include <string_view>
 
-class TScanSink;
+#include "SpinThread/TScanSink.h"
 
 // The ordered, bounded stream of one scan's changes, from the scan thread (the one
 // producer) to the main thread (the one consumer), which hands them to a TScanSink in the
 // order they were pushed.
 //
-// The changes live in a ring of bytes: per change a 16-byte header (kind, flag, size in
-// bytes, name length) and the name, each change published by one store of the write
-// position. No allocation per change, no lock. Nothing spins: the scan thread sleeps on a
+// The changes live in a ring of bytes: per change a 16-byte header (kind, list error, size
+// in bytes, name length), the entry's facts (not for a folder's finish) and the name, each
+// change published by one store of the write position. No allocation per change, no lock. Nothing spins: the scan thread sleeps on a
 // futex only while the ring is full, and at its end until the main thread has taken the
 // last change; the main thread never waits for the scan thread.
 //
@@ -58,10 +58,13 @@ public:
     TScanQueue& operator=(const TScanQueue&) = delete;
 
     // Scan thread.
-    void PushRoot(std::string_view path) { Push(Root, path, 0, false); }
-    void PushFile(std::string_view name, int64_t bytes) { Push(File, name, bytes, false); }
-    void PushFolder(std::string_view name) { Push(Folder, name, 0, false); }
-    void PushFinish(int64_t total, bool unlistable) { Push(Finish, {}, total, unlistable); }
+    void PushRoot(std::string_view path, const TEntryFacts& facts) { Push(Root, path, 0, 0, &facts); }
+    void PushFile(std::string_view name, int64_t bytes, const TEntryFacts& facts)
+    {
+        Push(File, name, bytes, 0, &facts);
+    }
+    void PushFolder(std::string_view name, const TEntryFacts& facts) { Push(Folder, name, 0, 0, &facts); }
+    void PushFinish(int64_t total, int listError) { Push(Finish, {}, total, listError, nullptr); }
     void Boundary();
     void Close();
 
@@ -79,15 +82,16 @@ private:
     struct TRecord {
         uint32_t NameLength;
         TKind Kind;
-        uint8_t Unlistable;
-        uint16_t Spare;
+        uint8_t HasFacts;  // a TEntryFacts follows the header, then the name
+        int16_t ListError; // errno values and TNotEntered fit
         int64_t Bytes;
     };
     static_assert(sizeof(TRecord) == 16);
+    static_assert(sizeof(TEntryFacts) % 8 == 0);
     enum : uint32_t { CancelledBit = 1, EndedBit = 2 };
     using TClock = std::chrono::steady_clock;
 
-    void Push(TKind kind, std::string_view name, int64_t bytes, bool unlistable);
+    void Push(TKind kind, std::string_view name, int64_t bytes, int listError, const TEntryFacts* facts);
     void WaitForRoom(uint64_t needed);
     void PostWake();
     void PublishRead(uint64_t written, bool endOfSlice);

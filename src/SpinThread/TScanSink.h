@@ -2,21 +2,45 @@
 #include <cstdint>
 #include <string_view>
 
+// What the walk knows of one entry besides its name, as lstat gives it (a link's own
+// facts, never its target's); 0 where the walk did not ask (devices, FIFOs and sockets
+// are not stat-ed unless disk usage is counted).
+struct TEntryFacts {
+    int64_t ApparentBytes = 0; // st_size
+    int64_t DiskBytes = 0;     // st_blocks * 512: bytes allocated on disk
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    uint64_t Links = 0;        // st_nlink
+    uint32_t Mode = 0;         // st_mode: the entry's type and permission bits
+};
+
+// Why a folder has no entries in the scan (FinishFolder's `listError`): 0 when it was
+// listed; an errno value when it could not be (access denied, vanished); or one of these,
+// for a folder the scan's rules keep it out of.
+enum TNotEntered : int {
+    OtherFileSystem = -1,  // on another file system than the chosen folder's (-x)
+    KernelFileSystem = -2, // the mount point of a kernel file system (proc, sysfs, ...)
+    WalkLoop = -3,         // the same folder as one of its ancestors (a bind mount)
+};
+
 // What receives a scan's changes, on the main thread, one call per change, strictly in the
 // order the walk found them. The tree window's tree is one receiver (TTreeApplier); a
-// command-line export can be another.
+// command-line export, the report's file list and a treemap's size tree are others.
 //
 // The calls of one scan form a well-nested sequence, depth first:
-//   Root(path)                          once, first; the root becomes the open folder
-//   File(name, bytes)                   a file (or any entry that is no folder) of the open
-//                                       folder, with its exact size in bytes
-//   Folder(name)                        a folder of the open folder; it becomes the open folder
+//   Root(path, facts)                   once, first; the root becomes the open folder
+//   File(name, bytes, facts)            a file (or any entry that is no folder: a link, a
+//                                       device) of the open folder; `bytes` is the figure
+//                                       the scan counts for it (TScanOptions)
+//   Folder(name, facts)                 a folder of the open folder; it becomes the open folder
 //     ... its entries ...
-//   FinishFolder(total, unlistable)     the open folder is done: `total` is the exact sum of
-//                                       the sizes of every file below it (saturating at
-//                                       INT64_MAX); `unlistable` when it could not be listed
-//                                       (then total is 0 and it had no entries); its parent
-//                                       is the open folder again. The root's FinishFolder is
+//   FinishFolder(total, listError)      the open folder is done: `total` is the exact sum of
+//                                       the figures of everything below it (saturating at
+//                                       INT64_MAX; with disk usage its own blocks too);
+//                                       `listError` is non-zero when it has no entries
+//                                       because it could not be listed or was not entered
+//                                       (then total is 0, or its own blocks); its parent is
+//                                       the open folder again. The root's FinishFolder is
 //                                       the last call.
 // A scan that ends early (stopped, or ended by an error) leaves folders open: their
 // FinishFolder never comes. Names are the entries' names as the folder lists them (no
@@ -27,10 +51,10 @@
 class TScanSink {
 public:
     virtual ~TScanSink() = default;
-    virtual void Root(std::string_view path) = 0;
-    virtual void File(std::string_view name, int64_t bytes) = 0;
-    virtual void Folder(std::string_view name) = 0;
-    virtual void FinishFolder(int64_t total, bool unlistable) = 0;
+    virtual void Root(std::string_view path, const TEntryFacts& facts) = 0;
+    virtual void File(std::string_view name, int64_t bytes, const TEntryFacts& facts) = 0;
+    virtual void Folder(std::string_view name, const TEntryFacts& facts) = 0;
+    virtual void FinishFolder(int64_t total, int listError) = 0;
 };
 
 // a + b for sizes and totals (both >= 0), saturating at INT64_MAX: sparse files can claim

@@ -1,19 +1,14 @@
 #pragma once
+#include "SpinThread/TScanOptions.h"
 #include "SpinThread/TScanQueue.h"
-#include "SpinThread/TTreeApplier.h"
 
 #include <QThread>
 
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <string>
-#include <sys/types.h>
-#include <utility>
-#include <vector>
 
 class TScanSink;
-class TTreeModel;
 
 // The scan of one folder tree. The thread walks the folders depth first and adds up sizes;
 // it never touches the tree. Its changes (see TScanSink.h for their sequence) go through
@@ -24,9 +19,10 @@ class TTreeModel;
 // applied its last change, so the end notification (finished()) follows the last change.
 //
 // Call sequence (S = scan thread, M = main thread):
-//   M  TSpinThread scan(path, tree)     or (path, sink): the receiver of the changes
+//   M  TSpinThread scan(path, sink, options)   `sink` receives the changes (a TTreeApplier
+//                                              for a tree window)
 //   M  connect(finished), start()
-//   S  run(): Root, then the walk's File / Folder / FinishFolder, then the end; each change
+//   S  run(): the walk (TFolderWalk): Root, File / Folder / FinishFolder, then the end; each change
 //      is pushed without waiting, unless the queue is full
 //   M  (per posted wake-up) the sink gets the changes waiting, for a few milliseconds at most
 //   S  run() returns once M has applied the last change
@@ -50,20 +46,12 @@ class TTreeModel;
 // batches does that too, and a change of the file system during a scan (by a command or
 // by another program) is unordered with the walk in both designs.
 //
-// The walk does what the kernel needs and no more: each folder is opened relative to its
-// parent's descriptor, read whole in large getdents64 batches before the walk goes down,
-// checked once with fstat (for a link back into the walk), and its files' sizes are asked
-// with statx for the size alone. An entry whose type (d_type) says folder is not stat-ed
-// at all; a link or an entry of unknown type is stat-ed through the link: a link to a
-// folder is walked like a folder, a link to a file counts with its target's size, a link
-// leading nowhere is a file of 0 bytes. A folder link into the current walk is shown as an
-// unlistable folder of 0 bytes.
+// What the walk reads and what it leaves out: TFolderWalk.h.
 class TSpinThread : public QThread {
     Q_OBJECT
 public:
-    // `path` must end in "/"; `tree` (or `sink`) must outlive this object.
-    TSpinThread(std::string path, TTreeModel& tree, QObject* parent = nullptr);
-    TSpinThread(std::string path, TScanSink& sink, QObject* parent = nullptr);
+    // `path` must end in "/"; `sink` must outlive this object.
+    TSpinThread(std::string path, TScanSink& sink, const TScanOptions& options = {}, QObject* parent = nullptr);
     ~TSpinThread() override;
 
     // Main thread. No change is applied after RequestStop; the walk ends soon after.
@@ -79,20 +67,11 @@ protected:
     void run() override; // Execute
 
 private:
-    TSpinThread(std::string path, std::unique_ptr<TTreeApplier> applier, TScanSink* sink, QObject* parent);
     void ServeChanges();
-    // The folder `folderName` in the open folder `parentFd` (AT_FDCWD and the whole path
-    // for the root); returns its total.
-    int64_t ScanFolder(int parentFd, const char* folderName, size_t depth);
-    bool IsAncestor(dev_t device, ino_t inode) const;
 
     const std::string FPath;
-    std::unique_ptr<TTreeApplier> FTreeApplier; // when scanning into a tree model
+    const TScanOptions FOptions;
     TScanSink& FSink;
     TScanQueue FQueue;
-    // Scan thread: device and inode of the folders on the current walk, and per depth a
-    // buffer for a whole folder's directory entries.
-    std::vector<std::pair<dev_t, ino_t>> FAncestors;
-    std::vector<std::vector<char>> FEntryBuffers;
     std::exception_ptr FWalkError; // written by the scan thread before it ends
 };

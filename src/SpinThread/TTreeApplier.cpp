@@ -33,13 +33,13 @@ void TTreeApplier::Open(TTreeNode* node)
     FOpenFolders.push_back({node, {}, false});
 }
 
-void TTreeApplier::Root(std::string_view path)
+void TTreeApplier::Root(std::string_view path, const TEntryFacts&)
 {
     TOwnChange own(FOwnChange);
     Open(FTree.Add(path));
 }
 
-void TTreeApplier::File(std::string_view name, int64_t bytes)
+void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts&)
 {
     TOpenFolder& parent = FOpenFolders.back();
     if (!parent.Node)
@@ -57,7 +57,7 @@ void TTreeApplier::File(std::string_view name, int64_t bytes)
         FOrder.SetKey(parent.Keys, node->Row(), std::string_view(FLabel).substr(0, sizeText));
 }
 
-void TTreeApplier::Folder(std::string_view name)
+void TTreeApplier::Folder(std::string_view name, const TEntryFacts&)
 {
     TOpenFolder& parent = FOpenFolders.back();
     TTreeNode* node = nullptr;
@@ -68,7 +68,7 @@ void TTreeApplier::Folder(std::string_view name)
     Open(node);
 }
 
-void TTreeApplier::FinishFolder(int64_t total, bool)
+void TTreeApplier::FinishFolder(int64_t total, int)
 {
     TOpenFolder folder = std::move(FOpenFolders.back());
     FOpenFolders.pop_back();

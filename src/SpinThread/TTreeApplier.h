@@ -12,8 +12,8 @@ class TTreeNode;
 // A scan's changes carried out on a tree model, one tree operation per change, on the
 // main thread:
 //   Root(path)               a top-level node labelled with the path
-//   File(name, bytes)        "<size label><name>" as the last child of the open folder
-//   Folder(name)             "<name>" as the last child; it becomes the open folder
+//   File(name, bytes, _)     "<size label><name>" as the last child of the open folder
+//   Folder(name, _)          "<name>" as the last child; it becomes the open folder
 //   FinishFolder(total, _)   the open folder gets "<size label>" in front of its current
 //                            label and its children are ordered (TSizeOrder)
 //
@@ -31,10 +31,10 @@ public:
     explicit TTreeApplier(TTreeModel& tree);
     ~TTreeApplier() override;
 
-    void Root(std::string_view path) override;
-    void File(std::string_view name, int64_t bytes) override;
-    void Folder(std::string_view name) override;
-    void FinishFolder(int64_t total, bool unlistable) override;
+    void Root(std::string_view path, const TEntryFacts& facts) override;
+    void File(std::string_view name, int64_t bytes, const TEntryFacts& facts) override;
+    void Folder(std::string_view name, const TEntryFacts& facts) override;
+    void FinishFolder(int64_t total, int listError) override;
 
 private:
     struct TOpenFolder {

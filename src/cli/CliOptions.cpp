@@ -53,3 +53,11 @@ std::optional<TCliOptions> ParseCliOptions(const std::string& command, const Cli
     }
     return parsed;
 }
+
+TScanOptions ScanOptionsOf(const TCliOptions& options)
+{
+    TScanOptions scan;
+    scan.OneFileSystem = options.Has("-x") || options.Has("--one-file-system");
+    scan.DiskUsage = options.Has("--disk-usage");
+    return scan;
+}

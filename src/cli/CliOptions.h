@@ -1,6 +1,8 @@
 #pragma once
 #include "Commands.h"
 
+#include "SpinThread/TScanOptions.h"
+
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -31,3 +33,6 @@ int UsageError(const std::string& message);
 // the caller then exits with status 2.
 std::optional<TCliOptions> ParseCliOptions(const std::string& command, const CliArgs& args,
                                            std::initializer_list<TOptionSpec> known);
+
+// The scan's options as given: -x or --one-file-system, --disk-usage.
+TScanOptions ScanOptionsOf(const TCliOptions& options);

@@ -11,37 +11,57 @@
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// The scan's changes as they come, straight into the export. A stream that fails ends
-// the scan.
+// The scan's changes as they come, straight into the export, with both sizes of every
+// entry, so that ncdu shows disk usage and apparent sizes alike and counts hard links once.
+// A stream that fails ends the scan.
 class TNcduSink final : public TScanSink {
 public:
     TNcduSink(TNcduExport& ncdu, std::ostream& out) : FExport(ncdu), FOut(out) {}
 
-    void Root(std::string_view path) override
+    void Root(std::string_view path, const TEntryFacts& facts) override
     {
-        FExport.OpenFolder(path);
+        FExport.OpenFolder(path, FolderExtra(facts));
         Check();
     }
-    void File(std::string_view name, int64_t bytes) override
+    void File(std::string_view name, int64_t /*bytes*/, const TEntryFacts& facts) override
     {
-        FExport.AddFile(name, bytes);
+        TNcduExtra extra;
+        extra.DiskBytes = facts.DiskBytes;
+        if (facts.Links > 1) {
+            extra.Inode = facts.Inode;
+            extra.Links = facts.Links;
+        }
+        extra.NotRegular = !S_ISREG(facts.Mode);
+        FExport.AddFile(name, facts.ApparentBytes, extra);
         Check();
     }
-    void Folder(std::string_view name) override
+    void Folder(std::string_view name, const TEntryFacts& facts) override
     {
-        FExport.OpenFolder(name);
+        FExport.OpenFolder(name, FolderExtra(facts));
         Check();
     }
-    void FinishFolder(int64_t /*total*/, bool unlistable) override
+    void FinishFolder(int64_t /*total*/, int listError) override
     {
-        FExport.CloseFolder(unlistable);
+        FExport.CloseFolder(listError == 0                  ? TNcduFolderEnd::Listed
+                            : listError == OtherFileSystem  ? TNcduFolderEnd::OtherFileSystem
+                            : listError == KernelFileSystem ? TNcduFolderEnd::KernelFileSystem
+                                                            : TNcduFolderEnd::ReadError);
         Check();
     }
 
 private:
+    // A folder's own blocks, as ncdu writes them.
+    static TNcduExtra FolderExtra(const TEntryFacts& facts)
+    {
+        TNcduExtra extra;
+        extra.DiskBytes = facts.DiskBytes;
+        return extra;
+    }
     void Check() const
     {
         if (!FOut)
@@ -54,7 +74,7 @@ private:
 
 } // namespace
 
-int WriteNcduTree(const std::string& path, const std::optional<std::string>& output)
+int WriteNcduTree(const std::string& path, const std::optional<std::string>& output, const TScanOptions& options)
 {
     std::ofstream file;
     if (output) {
@@ -69,7 +89,8 @@ int WriteNcduTree(const std::string& path, const std::optional<std::string>& out
     TNcduSink sink(ncdu, out);
     std::string scanError;
     try {
-        RunScan(path, sink);
+        // The export itself may go to the terminal: no progress line over it then.
+        RunScan(path, sink, options, output || !isatty(STDOUT_FILENO));
     } catch (const std::exception& e) {
         scanError = e.what();
     }

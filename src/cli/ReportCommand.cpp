@@ -2,16 +2,19 @@
 // table, a page grouped by artist) with the list values of the macro catalogue.
 #include "CliOptions.h"
 #include "FileAnalysis.h"
+#include "ScanRun.h"
 
 #include "Dirdelf/LocaleRanks.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/Report.h"
 #include "MpegInfo/TMPEGAudio.h"
+#include "SpinThread/TScanSink.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -22,60 +25,53 @@
 
 namespace {
 
-// Collects the regular files below a folder whose names end in ".mp3" in any letter case.
-// Links to files and folders are followed, but never into a folder that is already an
-// ancestor on the walk. A folder that cannot be listed is named on standard error.
-class TMp3Walk {
+// The regular files below a folder whose names end in ".mp3" in any letter case, from the
+// scan's walk (its rules: links are not followed, kernel file systems are not entered). A
+// folder that cannot be listed is named on standard error.
+class TMp3Files final : public TScanSink {
 public:
     std::vector<std::string> Files;
     bool Failed = false;
 
-    void Walk(const std::string& folder, const struct stat& info)
+    void Root(std::string_view path, const TEntryFacts&) override { Enter(path); }
+    void Folder(std::string_view name, const TEntryFacts&) override
     {
-        const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
-        if (std::find(FAncestors.begin(), FAncestors.end(), id) != FAncestors.end())
-            return;
-        DIR* dir = ::opendir(folder.c_str());
-        if (dir == nullptr) {
-            std::cerr << "kvastra-cli: report: " << folder << ": cannot list the folder: " << std::strerror(errno)
+        Enter(FPath);
+        FPath += name;
+        FPath += '/';
+        FEnds.back() = FPath.size();
+    }
+    void File(std::string_view name, int64_t, const TEntryFacts& facts) override
+    {
+        if (S_ISREG(facts.Mode) && EndsWithMp3(name))
+            Files.push_back(FPath + std::string(name));
+    }
+    void FinishFolder(int64_t, int listError) override
+    {
+        if (listError > 0) {
+            std::cerr << "kvastra-cli: report: " << FPath << ": cannot list the folder: " << std::strerror(listError)
                       << '\n';
             Failed = true;
-            return;
         }
-        FAncestors.push_back(id);
-        const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
-        std::vector<std::pair<std::string, struct stat>> folders;
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const bool mp3 = EndsWithMp3(name);
-            if (entry->d_type == DT_REG) {
-                if (mp3)
-                    Files.push_back(prefix + name);
-            } else if (entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-                struct stat st {};
-                if (::stat((prefix + name).c_str(), &st) != 0)
-                    continue; // a dangling link
-                if (S_ISDIR(st.st_mode))
-                    folders.emplace_back(prefix + name, st);
-                else if (S_ISREG(st.st_mode) && mp3)
-                    Files.push_back(prefix + name);
-            }
-        }
-        ::closedir(dir);
-        for (const auto& [sub, st] : folders)
-            Walk(sub, st);
-        FAncestors.pop_back();
+        FEnds.pop_back();
+        FPath.resize(FEnds.empty() ? 0 : FEnds.back());
     }
 
 private:
-    std::vector<std::pair<dev_t, ino_t>> FAncestors;
+    void Enter(std::string_view path)
+    {
+        if (FEnds.empty())
+            FPath = path;
+        FEnds.push_back(FPath.size());
+    }
+
+    std::string FPath; // the open folder's path, ending in "/"
+    std::vector<size_t> FEnds;
 };
 
 // The files the PATHs name, in order: a folder gives its MP3 files in byte order of their
 // whole paths; anything else is taken as it is (the analysis says what is wrong with it).
-std::vector<std::string> ListFiles(const std::vector<std::string>& paths, bool& failed)
+std::vector<std::string> ListFiles(const std::vector<std::string>& paths, const TScanOptions& options, bool& failed)
 {
     std::vector<std::string> files;
     for (const std::string& path : paths) {
@@ -84,11 +80,11 @@ std::vector<std::string> ListFiles(const std::vector<std::string>& paths, bool& 
             files.push_back(path);
             continue;
         }
-        TMp3Walk walk;
-        walk.Walk(path, st);
-        failed = failed || walk.Failed;
-        std::sort(walk.Files.begin(), walk.Files.end());
-        files.insert(files.end(), walk.Files.begin(), walk.Files.end());
+        TMp3Files found;
+        RunScan(path.ends_with('/') ? path : path + '/', found, options);
+        failed = failed || found.Failed;
+        std::sort(found.Files.begin(), found.Files.end());
+        files.insert(files.end(), found.Files.begin(), found.Files.end());
     }
     return files;
 }
@@ -116,7 +112,8 @@ bool ReadTemplate(const std::string& file, std::string& text)
 int RunReport(const CliArgs& args)
 {
     const std::optional<TCliOptions> options = ParseCliOptions(
-        "report", args, {{"--template", true}, {"-o", true}, {"--group-by", true}, {"--sort-by", true}});
+        "report", args,
+        {{"--template", true}, {"-o", true}, {"--group-by", true}, {"--sort-by", true}, {"-x"}, {"--one-file-system"}});
     if (!options)
         return 2;
     const std::optional<std::string> templateFile = options->Value("--template");
@@ -132,7 +129,20 @@ int RunReport(const CliArgs& args)
     bool failed = false;
     std::vector<std::unique_ptr<TMPEGAudio>> analysed;
     std::vector<const TMPEGAudio*> files;
-    for (const std::string& file : ListFiles(options->Operands, failed)) {
+    int argc = 1;
+    char name[] = "kvastra-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    TScanOptions scanOptions = ScanOptionsOf(*options);
+    scanOptions.DotFolders = true; // a report takes the MP3 files in dot-folders too
+    std::vector<std::string> paths;
+    try {
+        paths = ListFiles(options->Operands, scanOptions, failed);
+    } catch (const std::exception& error) {
+        std::cerr << "kvastra-cli: report: a folder walk ended early: " << error.what() << '\n';
+        return 1;
+    }
+    for (const std::string& file : paths) {
         auto audio = std::make_unique<TMPEGAudio>();
         if (const std::string failure = AnalyseFile(*audio, file).Failure; !failure.empty()) {
             std::cerr << "kvastra-cli: report: " << file << ": " << failure << '\n';

@@ -1,13 +1,20 @@
 #include "ScanRun.h"
 
+#include "ScanProgress.h"
+
 #include "SpinThread/TSpinThread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
-void RunScan(const std::string& path, TScanSink& sink)
+#include <optional>
+
+void RunScan(const std::string& path, TScanSink& sink, const TScanOptions& options, bool progress)
 {
-    TSpinThread scan(path, sink);
+    std::optional<TScanProgress> line;
+    if (progress && TScanProgress::Wanted())
+        line.emplace(sink, stderr);
+    TSpinThread scan(path, line ? static_cast<TScanSink&>(*line) : sink, options);
     QEventLoop loop;
     QObject::connect(&scan, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     scan.start();

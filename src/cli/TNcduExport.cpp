@@ -41,7 +41,7 @@ void TNcduExport::OpenFolder(std::string_view name, const TNcduExtra& extra)
 {
     if (FFinished || (FDepth == 0 && FRootDone))
         throw std::logic_error("ncdu export: a folder after the end of the tree");
-    WritePendingFolder(false);
+    WritePendingFolder(TNcduFolderEnd::Listed);
     if (FDepth == 0 && name.size() > 1 && name.back() == '/')
         name.remove_suffix(1);
     FHasPending = true;
@@ -54,7 +54,7 @@ void TNcduExport::AddFile(std::string_view name, int64_t bytes, const TNcduExtra
 {
     if (FDepth == 0)
         throw std::logic_error("ncdu export: a file outside every folder");
-    WritePendingFolder(false);
+    WritePendingFolder(TNcduFolderEnd::Listed);
     FBuffer += ",\n{\"name\":";
     AppendJsonString(FBuffer, name);
     AppendNumber(FBuffer, "asize", static_cast<long long>(bytes));
@@ -63,11 +63,11 @@ void TNcduExport::AddFile(std::string_view name, int64_t bytes, const TNcduExtra
     FlushIfFull();
 }
 
-void TNcduExport::CloseFolder(bool unlistable)
+void TNcduExport::CloseFolder(TNcduFolderEnd end)
 {
     if (FDepth == 0)
         throw std::logic_error("ncdu export: no folder to close");
-    WritePendingFolder(unlistable);
+    WritePendingFolder(end);
     FBuffer += ']';
     if (--FDepth == 0)
         FRootDone = true;
@@ -79,7 +79,7 @@ void TNcduExport::Finish()
     if (FFinished)
         return;
     while (FDepth > 0)
-        CloseFolder(false);
+        CloseFolder();
     FBuffer += "]\n";
     FOut << FBuffer;
     FBuffer.clear();
@@ -87,15 +87,26 @@ void TNcduExport::Finish()
     FFinished = true;
 }
 
-void TNcduExport::WritePendingFolder(bool unlistable)
+void TNcduExport::WritePendingFolder(TNcduFolderEnd end)
 {
     if (!FHasPending)
         return;
     FBuffer += ",\n[{\"name\":";
     AppendJsonString(FBuffer, FPendingName);
     AppendExtra(FPendingExtra);
-    if (unlistable)
+    switch (end) {
+    case TNcduFolderEnd::Listed:
+        break;
+    case TNcduFolderEnd::ReadError:
         FBuffer += ",\"read_error\":true";
+        break;
+    case TNcduFolderEnd::OtherFileSystem:
+        FBuffer += ",\"excluded\":\"otherfs\"";
+        break;
+    case TNcduFolderEnd::KernelFileSystem:
+        FBuffer += ",\"excluded\":\"kernfs\"";
+        break;
+    }
     FBuffer += '}';
     FHasPending = false;
 }
@@ -108,8 +119,13 @@ void TNcduExport::AppendExtra(const TNcduExtra& extra)
         AppendNumber(FBuffer, "dev", static_cast<unsigned long long>(*extra.Device));
     if (extra.Inode)
         AppendNumber(FBuffer, "ino", static_cast<unsigned long long>(*extra.Inode));
-    if (extra.Links)
+    if (extra.Links) {
         AppendNumber(FBuffer, "nlink", static_cast<unsigned long long>(*extra.Links));
+        if (*extra.Links > 1)
+            FBuffer += ",\"hlnkc\":true";
+    }
+    if (extra.NotRegular)
+        FBuffer += ",\"notreg\":true";
 }
 
 void TNcduExport::FlushIfFull()

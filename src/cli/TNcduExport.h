@@ -5,7 +5,8 @@
 //
 // The document is [1,2,{metadata},ROOT]; a folder is an array whose first element is an
 // object describing it, followed by one object per file and one array per sub-folder.
-// Folders have no size of their own; a file's "asize" is its apparent size in bytes.
+// A file's "asize" is its apparent size in bytes and "dsize" its allocated bytes; a folder
+// has a "dsize" of its own blocks (a walk that knows no disk usage leaves it out).
 
 #include <cstdint>
 #include <optional>
@@ -18,8 +19,14 @@ struct TNcduExtra {
     std::optional<int64_t> DiskBytes; // "dsize": bytes allocated on disk
     std::optional<uint64_t> Device;   // "dev"
     std::optional<uint64_t> Inode;    // "ino"
-    std::optional<uint64_t> Links;    // "nlink"
+    std::optional<uint64_t> Links;    // "nlink"; more than one also writes "hlnkc": true, so
+                                      // that a reader counts the inode once
+    bool NotRegular = false;          // "notreg": a link, a device, a FIFO or a socket
 };
+
+// Why a folder has no entries: it could not be listed ("read_error"), or the walk kept out
+// of it ("excluded": another file system, or a kernel file system).
+enum class TNcduFolderEnd { Listed, ReadError, OtherFileSystem, KernelFileSystem };
 
 class TNcduExport {
 public:
@@ -34,10 +41,10 @@ public:
     void OpenFolder(std::string_view name, const TNcduExtra& extra = {});
     // A file, or any entry that is no folder, of the open folder.
     void AddFile(std::string_view name, int64_t bytes, const TNcduExtra& extra = {});
-    // Closes the open folder. `unlistable`: it could not be listed, so it has no entries;
-    // it is marked "read_error". (A folder whose entries have been written already cannot be
-    // marked any more.)
-    void CloseFolder(bool unlistable);
+    // Closes the open folder. A folder that was not listed has no entries; it is marked
+    // "read_error" or "excluded". (A folder whose entries have been written already cannot
+    // be marked any more.)
+    void CloseFolder(TNcduFolderEnd end = TNcduFolderEnd::Listed);
     // Closes the folders still open (a walk that ended early) and the document, and
     // flushes the stream. Nothing may be added afterwards.
     void Finish();
@@ -46,7 +53,7 @@ public:
     int Depth() const { return FDepth; }
 
 private:
-    void WritePendingFolder(bool unlistable);
+    void WritePendingFolder(TNcduFolderEnd end);
     void AppendExtra(const TNcduExtra& extra);
     void FlushIfFull();
 

@@ -24,7 +24,9 @@
 int RunTree(const CliArgs& args)
 {
     const std::optional<TCliOptions> options = ParseCliOptions(
-        "tree", args, {{"--alphabetize"}, {"--drop-mp3"}, {"--id3"}, {"-o", true}, {"--format", true}});
+        "tree", args,
+        {{"--alphabetize"}, {"--drop-mp3"}, {"--id3"}, {"-o", true}, {"--format", true}, {"-x"}, {"--one-file-system"},
+         {"--disk-usage"}});
     if (!options)
         return 2;
     if (options->Operands.empty())
@@ -54,13 +56,14 @@ int RunTree(const CliArgs& args)
     char name[] = "kvastra-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    const TScanOptions scanOptions = ScanOptionsOf(*options);
     if (format == "ncdu")
-        return WriteNcduTree(AbsoluteFolder(dir), output);
+        return WriteNcduTree(AbsoluteFolder(dir), output, scanOptions);
 
     TTreeModel tree;
     try {
         TTreeApplier applier(tree);
-        RunScan(AbsoluteFolder(dir), applier);
+        RunScan(AbsoluteFolder(dir), applier, scanOptions);
     } catch (const std::exception& e) {
         std::cerr << "kvastra-cli: tree: the scan of " << dir << " ended early: " << e.what() << '\n';
         return 1;

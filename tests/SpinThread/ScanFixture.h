@@ -2,6 +2,7 @@
 // Small folder trees for scan tests, made in a temporary folder. Big sizes are sparse.
 #include "Dirdelf/TTreeModel.h"
 #include "SpinThread/TSpinThread.h"
+#include "SpinThread/TTreeApplier.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -20,9 +21,10 @@ inline void MakeFile(const std::filesystem::path& path, uintmax_t size)
 }
 
 // Runs a scan of `path` (ending in "/") into `tree` and serves it until it ends.
-inline void ScanAndWait(const std::string& path, TTreeModel& tree)
+inline void ScanAndWait(const std::string& path, TTreeModel& tree, const TScanOptions& options = {})
 {
-    TSpinThread scan(path, tree);
+    TTreeApplier applier(tree);
+    TSpinThread scan(path, applier, options);
     scan.start();
     QElapsedTimer timer;
     timer.start();

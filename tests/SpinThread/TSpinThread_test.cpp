@@ -76,16 +76,19 @@ struct TChange {
     char Kind; // R(oot), F(ile), D (folder), E (folder finished)
     std::string Name;
     int64_t Bytes = 0;
-    bool Unlistable = false;
+    int ListError = 0;
     bool operator==(const TChange&) const = default;
 };
 
 class TRecordingSink : public TScanSink {
 public:
-    void Root(std::string_view path) override { Changes.push_back({'R', std::string(path)}); }
-    void File(std::string_view name, int64_t bytes) override { Changes.push_back({'F', std::string(name), bytes}); }
-    void Folder(std::string_view name) override { Changes.push_back({'D', std::string(name)}); }
-    void FinishFolder(int64_t total, bool unlistable) override { Changes.push_back({'E', {}, total, unlistable}); }
+    void Root(std::string_view path, const TEntryFacts&) override { Changes.push_back({'R', std::string(path)}); }
+    void File(std::string_view name, int64_t bytes, const TEntryFacts&) override
+    {
+        Changes.push_back({'F', std::string(name), bytes});
+    }
+    void Folder(std::string_view name, const TEntryFacts&) override { Changes.push_back({'D', std::string(name)}); }
+    void FinishFolder(int64_t total, int listError) override { Changes.push_back({'E', {}, total, listError}); }
     std::vector<TChange> Changes;
 };
 
@@ -95,10 +98,10 @@ void Replay(const std::vector<TChange>& changes, size_t count, TScanSink& sink)
     for (size_t i = 0; i < count && i < changes.size(); ++i) {
         const TChange& c = changes[i];
         switch (c.Kind) {
-        case 'R': sink.Root(c.Name); break;
-        case 'F': sink.File(c.Name, c.Bytes); break;
-        case 'D': sink.Folder(c.Name); break;
-        case 'E': sink.FinishFolder(c.Bytes, c.Unlistable); break;
+        case 'R': sink.Root(c.Name, {}); break;
+        case 'F': sink.File(c.Name, c.Bytes, {}); break;
+        case 'D': sink.Folder(c.Name, {}); break;
+        case 'E': sink.FinishFolder(c.Bytes, c.ListError); break;
         }
     }
 }
@@ -208,7 +211,8 @@ TEST_F(ScanTest, TwoScansFillTheirOwnTrees)
     }
     TTreeModel first, second;
     {
-        TSpinThread a(RootPath(), first), b(other.path().toStdString() + "/", second);
+        TTreeApplier toFirst(first), toSecond(second);
+        TSpinThread a(RootPath(), toFirst), b(other.path().toStdString() + "/", toSecond);
         a.start();
         b.start();
         while (!a.isFinished() || !b.isFinished())
@@ -221,8 +225,9 @@ TEST_F(ScanTest, TwoScansFillTheirOwnTrees)
     ExpectConsistent(first);
 }
 
-// The changes carry exact sizes in bytes, and the folders that could not be listed say so.
-TEST_F(ScanTest, ChangesCarryExactSizesAndUnlistableFolders)
+// The changes carry exact sizes in bytes and each entry's own facts; a link is a file
+// entry with its own size, whatever it points to, and is never followed.
+TEST_F(ScanTest, ChangesCarryExactSizesAndLinksAsTheirOwnFacts)
 {
     MakeFile(Root() / "edge/onemore", 1073741825);
     MakeFile(Root() / "edge/three", 3);
@@ -234,14 +239,15 @@ TEST_F(ScanTest, ChangesCarryExactSizesAndUnlistableFolders)
     std::vector<TChange> changes = sink.Changes;
     ASSERT_GE(changes.size(), 2u);
     EXPECT_EQ(changes.front(), (TChange{'R', RootPath()}));
-    EXPECT_EQ(changes.back(), (TChange{'E', {}, 1073741825 + 3 + 3}));
+    const int64_t edge = 1073741825 + 3 + 2;
+    EXPECT_EQ(changes.back(), (TChange{'E', {}, edge + 10 + 7}));
     const auto has = [&](const TChange& c) { return std::find(changes.begin(), changes.end(), c) != changes.end(); };
     EXPECT_TRUE(has({'F', "onemore", 1073741825}));
-    EXPECT_TRUE(has({'F', "tothree", 3})) << "a link to a file counts with its target's size";
-    EXPECT_TRUE(has({'F', "dangling", 0}));
-    EXPECT_TRUE(has({'E', {}, 0, true})) << "the link back into the walk";
-    EXPECT_TRUE(has({'E', {}, 1073741825 + 3, false}));
-    EXPECT_EQ(changes.size(), 10u); // root, edge { onemore, three, up { } }, tothree, dangling, and three ends
+    EXPECT_TRUE(has({'F', "tothree", 10})) << "a link counts its own size (its target's path)";
+    EXPECT_TRUE(has({'F', "dangling", 7}));
+    EXPECT_TRUE(has({'F', "up", 2})) << "a link to a folder is a file entry";
+    EXPECT_TRUE(has({'E', {}, edge}));
+    EXPECT_EQ(changes.size(), 9u); // root, edge { onemore, three, up }, tothree, dangling, and two ends
 }
 
 // Totals of sparse files past 2^63 bytes stop at the largest count instead of wrapping.
@@ -308,10 +314,26 @@ TEST_F(ScanTest, AChangeThatFailsEndsTheScan)
                 if (Calls++ == Failing)
                     throw std::runtime_error("change failed");
             }
-            void Root(std::string_view path) override { Count(); TTreeApplier::Root(path); }
-            void File(std::string_view name, int64_t bytes) override { Count(); TTreeApplier::File(name, bytes); }
-            void Folder(std::string_view name) override { Count(); TTreeApplier::Folder(name); }
-            void FinishFolder(int64_t total, bool unlistable) override { Count(); TTreeApplier::FinishFolder(total, unlistable); }
+            void Root(std::string_view path, const TEntryFacts& facts) override
+            {
+                Count();
+                TTreeApplier::Root(path, facts);
+            }
+            void File(std::string_view name, int64_t bytes, const TEntryFacts& facts) override
+            {
+                Count();
+                TTreeApplier::File(name, bytes, facts);
+            }
+            void Folder(std::string_view name, const TEntryFacts& facts) override
+            {
+                Count();
+                TTreeApplier::Folder(name, facts);
+            }
+            void FinishFolder(int64_t total, int listError) override
+            {
+                Count();
+                TTreeApplier::FinishFolder(total, listError);
+            }
             size_t Failing;
             size_t Calls = 0;
         };
@@ -331,7 +353,8 @@ TEST_F(ScanTest, AStopRequestEndsTheScanAfterTheChangesApplied)
 {
     const std::vector<TChange> all = ManyFilesChanges(Root(), RootPath(), 3000);
     TTreeModel tree;
-    TSpinThread scan(RootPath(), tree);
+    TTreeApplier applier(tree);
+    TSpinThread scan(RootPath(), applier);
     class TStopAt : public TTreeObserver {
     public:
         TStopAt(TTreeModel& tree, TSpinThread& scan) : FTree(tree), FScan(scan) { FTree.AddObserver(this); }
@@ -381,7 +404,8 @@ TEST_F(ScanTest, DestroyingAScanWithAFullQueue)
         MakeFile(Root() / (std::to_string(i) + padding), 0);
     TTreeModel tree;
     {
-        TSpinThread scan(RootPath(), tree);
+        TTreeApplier applier(tree);
+        TSpinThread scan(RootPath(), applier);
         scan.start();
         QThread::msleep(300); // time to fill the queue; the test holds whether it did or not
     }

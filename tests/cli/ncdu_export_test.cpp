@@ -29,21 +29,30 @@ TEST(NcduExport, WritesTheTreeAsNestedArrays)
     ncdu.OpenFolder("Album");
     ncdu.AddFile("b.mp3", 7, TNcduExtra{4096, 2049, 131, 2});
     ncdu.OpenFolder("Empty");
-    ncdu.CloseFolder(false);
-    ncdu.CloseFolder(false);
+    ncdu.CloseFolder();
+    ncdu.CloseFolder();
     ncdu.OpenFolder("Locked", TNcduExtra{{}, {}, 99, {}});
-    ncdu.CloseFolder(true);
+    ncdu.CloseFolder(TNcduFolderEnd::ReadError);
+    ncdu.OpenFolder("proc");
+    ncdu.CloseFolder(TNcduFolderEnd::KernelFileSystem);
+    ncdu.OpenFolder("usb", TNcduExtra{4096, {}, {}, {}});
+    ncdu.CloseFolder(TNcduFolderEnd::OtherFileSystem);
+    ncdu.AddFile("link", 3, TNcduExtra{0, {}, {}, {}, true});
     ncdu.AddFile("big.iso", 5000000000);
-    ncdu.CloseFolder(false);
+    ncdu.CloseFolder();
     EXPECT_EQ(ncdu.Depth(), 0);
     ncdu.Finish();
     EXPECT_EQ(out.str(), "[1,2,{\"progname\":\"kvastra-cli\",\"progver\":\"0.1\",\"timestamp\":1700000000},\n"
                          "[{\"name\":\"/music\"},\n"
                          "{\"name\":\"a.mp3\",\"asize\":5242880},\n"
                          "[{\"name\":\"Album\"},\n"
-                         "{\"name\":\"b.mp3\",\"asize\":7,\"dsize\":4096,\"dev\":2049,\"ino\":131,\"nlink\":2},\n"
+                         "{\"name\":\"b.mp3\",\"asize\":7,\"dsize\":4096,\"dev\":2049,\"ino\":131,\"nlink\":2,"
+                         "\"hlnkc\":true},\n"
                          "[{\"name\":\"Empty\"}]],\n"
                          "[{\"name\":\"Locked\",\"ino\":99,\"read_error\":true}],\n"
+                         "[{\"name\":\"proc\",\"excluded\":\"kernfs\"}],\n"
+                         "[{\"name\":\"usb\",\"dsize\":4096,\"excluded\":\"otherfs\"}],\n"
+                         "{\"name\":\"link\",\"asize\":3,\"dsize\":0,\"notreg\":true},\n"
                          "{\"name\":\"big.iso\",\"asize\":5000000000}]]\n");
     Parse(out.str());
 
@@ -51,9 +60,9 @@ TEST(NcduExport, WritesTheTreeAsNestedArrays)
     std::ostringstream slash;
     TNcduExport root(slash, "p", "v", 0);
     EXPECT_THROW(root.AddFile("x", 1), std::logic_error);
-    EXPECT_THROW(root.CloseFolder(false), std::logic_error);
+    EXPECT_THROW(root.CloseFolder(), std::logic_error);
     root.OpenFolder("/");
-    root.CloseFolder(false);
+    root.CloseFolder();
     EXPECT_THROW(root.OpenFolder("/again"), std::logic_error);
     root.Finish();
     EXPECT_EQ(slash.str(), "[1,2,{\"progname\":\"p\",\"progver\":\"v\",\"timestamp\":0},\n[{\"name\":\"/\"}]]\n");
@@ -110,7 +119,7 @@ TEST(NcduExport, StreamsAsItGoes)
     for (int i = 0; i < 5000; ++i)
         ncdu.AddFile(name, i);
     EXPECT_GT(out.str().size(), 400000u);
-    ncdu.CloseFolder(false);
+    ncdu.CloseFolder();
     ncdu.Finish();
     EXPECT_EQ(Parse(out.str()).array().at(3).toArray().size(), 5001);
 }

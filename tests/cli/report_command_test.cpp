@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,6 +45,57 @@ TEST_F(CliReport, FoldersGiveTheirMp3FilesInByteOrderOfThePath)
     const std::string scratch = "../" + Scratch.Path.filename().string() + "/";
     EXPECT_EQ(run.Out, scratch + "first.bin\nA.mp3\na/sub/w.mp3\na/x.Mp3\na/y.mp3\nb/Z.MP3\ndir.mp3/v.mp3\n");
     EXPECT_NE(run.Err.find("./a/bad.mp3: no MPEG audio frame found"), std::string::npos) << run.Err;
+}
+
+// A folder is walked by the scan's rules: dot-folders are walked, links are not followed
+// (neither to a folder nor to an MP3 file), and an MP3 file whose path is too long to
+// open is named, not skipped silently.
+TEST_F(CliReport, FoldersAreWalkedByTheScansRules)
+{
+    for (const char* name : {"a/x.mp3", ".hidden/y.mp3"}) {
+        fs::create_directories((Dir.Path / name).parent_path());
+        WriteBytes(Dir.File(name), Frames(3));
+    }
+    fs::create_symlink("a/x.mp3", Dir.Path / "link.mp3");
+    fs::create_directory_symlink("a", Dir.Path / "linked");
+    fs::create_directory_symlink(".", Dir.Path / "a/loop");
+    const fs::path before = fs::current_path();
+    fs::current_path(Dir.Path);
+    struct TBack {
+        fs::path Folder;
+        ~TBack() { fs::current_path(Folder); }
+    } back{before};
+    TCliRun run = Report({"--template", Scratch.File("names.tpl"), "."});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, ".hidden/y.mp3\na/x.mp3\n");
+
+    // A path past PATH_MAX: 17 folders of 250 characters.
+    const std::string name(250, 'n');
+    fs::path deep = Dir.Path;
+    int fd = ::open(Dir.Path.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 17; ++i) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    const std::string frames = Frames(3);
+    const int file = ::openat(fd, "deep.mp3", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(file, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+    ::close(file);
+    ::close(fd);
+    run = Report({"--template", Scratch.File("names.tpl"), "."});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("/deep.mp3: File name too long"), std::string::npos) << run.Err.substr(0, 200);
+    EXPECT_EQ(run.Out, ".hidden/y.mp3\na/x.mp3\n");
+    // Removed from the top down, each level moved up in turn: no path gets too long.
+    fd = ::open(Dir.Path.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_EQ(::renameat(fd, (name + "/" + name).c_str(), fd, "up"), 0);
+        ASSERT_EQ(::unlinkat(fd, name.c_str(), AT_REMOVEDIR), 0);
+        ASSERT_EQ(::renameat(fd, "up", fd, name.c_str()), 0);
+    }
+    ::close(fd);
 }
 
 TEST_F(CliReport, KeysOrderAsTheTreeSortsAndTheOutputDocumentIsWritten)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +135,75 @@ TEST(CliTreeNcdu, ExportsTheTreeAsScannedForNcduAndGdu)
     const TCliRun mixed = RunCli({"tree", "--format", "ncdu", "--alphabetize", dir.Path.string()}, scratch.File("err"));
     EXPECT_EQ(mixed.Status, 2);
     EXPECT_EQ(RunCli({"tree", "--format", "xml", dir.Path.string()}, scratch.File("err")).Status, 2);
+}
+
+// Disk usage in the export: every entry's allocated bytes, and hard links marked so that a
+// reader counts their inode once: gdu's disk-usage total is du's, and ncdu takes the links
+// as links (its own export of what it read keeps them).
+TEST(CliTreeNcdu, DiskSizesAndHardLinksCountAsDu)
+{
+    TTempFolder dir, scratch;
+    fs::create_directories(dir.Path / "one");
+    fs::create_directories(dir.Path / "two/deeper");
+    fs::create_directories(dir.Path / "three");
+    std::ofstream(dir.Path / "one/linked") << std::string(20000, 'z');
+    std::ofstream(dir.Path / "plain") << std::string(5000, 'p');
+    MakeSized(dir.Path / "sparse", 1 << 30);
+    fs::create_hard_link(dir.Path / "one/linked", dir.Path / "two/deeper/linked");
+    fs::create_hard_link(dir.Path / "one/linked", dir.Path / "three/linked");
+    fs::create_symlink("plain", dir.Path / "link");
+    ::sync();
+
+    const std::string exported = scratch.File("tree.json");
+    ASSERT_EQ(RunCli({"tree", "--format", "ncdu", "-o", exported, dir.Path.string()}, scratch.File("err")).Status, 0);
+    QJsonParseError error;
+    const QJsonArray root =
+        QJsonDocument::fromJson(QByteArray::fromStdString(ReadBytes(exported)), &error).array().at(3).toArray();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_TRUE(root.at(0).toObject().contains("dsize")) << "a folder's own blocks";
+    int links = 0;
+    std::function<void(const QJsonArray&)> visit = [&](const QJsonArray& folder) {
+        for (qsizetype i = 1; i < folder.size(); ++i) {
+            if (folder.at(i).isArray()) {
+                visit(folder.at(i).toArray());
+                continue;
+            }
+            const QJsonObject file = folder.at(i).toObject();
+            EXPECT_TRUE(file.contains("dsize")) << file.value("name").toString().toStdString();
+            if (file.value("name") == "linked") {
+                ++links;
+                EXPECT_TRUE(file.value("hlnkc").toBool());
+                EXPECT_EQ(file.value("nlink").toInt(), 3);
+                EXPECT_GT(file.value("ino").toDouble(), 0);
+            }
+            if (file.value("name") == "link") {
+                EXPECT_TRUE(file.value("notreg").toBool());
+            }
+        }
+    };
+    visit(root);
+    EXPECT_EQ(links, 3);
+
+    if (Installed("ncdu")) {
+        const std::string again = scratch.File("again.json");
+        ASSERT_EQ(std::system(("ncdu -f " + ShellQuote(exported) + " -o " + ShellQuote(again)).c_str()), 0);
+        const std::string text = ReadBytes(again);
+        size_t marked = 0;
+        for (size_t at = 0; (at = text.find("\"hlnkc\":true", at)) != std::string::npos; ++at)
+            ++marked;
+        EXPECT_EQ(marked, 3u) << text;
+    }
+    if (Installed("gdu")) {
+        FILE* du = ::popen(("du -sB1 " + ShellQuote(dir.Path.string())).c_str(), "r");
+        FILE* gdu = ::popen(("gdu -n -p -s --no-prefix -f " + ShellQuote(exported)).c_str(), "r");
+        ASSERT_TRUE(du && gdu);
+        long long duTotal = -1, gduTotal = -2;
+        EXPECT_EQ(std::fscanf(du, "%lld", &duTotal), 1);
+        EXPECT_EQ(std::fscanf(gdu, "%lld", &gduTotal), 1);
+        ::pclose(du);
+        ::pclose(gdu);
+        EXPECT_EQ(gduTotal, duTotal);
+    }
 }
 
 } // namespace

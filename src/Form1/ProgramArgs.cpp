@@ -1,0 +1,46 @@
+#include "Form1/ProgramArgs.h"
+
+#include <string_view>
+
+TProgramArgs ParseProgramArgs(int argc, char** argv)
+{
+    TProgramArgs args;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (optionsEnded || word.empty() || word[0] != '-' || word == "-") {
+            args.Folders.emplace_back(word);
+        } else if (word == "--") {
+            optionsEnded = true;
+        } else if (word == "--help" || word == "-h") {
+            args.Help = true;
+        } else if (word == "--version") {
+            args.Version = true;
+        } else if (word == "--disk-usage") {
+            args.ScanOptions.DiskUsage = true;
+        } else if (word == "-x" || word == "--one-file-system") {
+            args.ScanOptions.OneFileSystem = true;
+        } else if (args.Error.empty()) {
+            args.Error = "unknown option '" + std::string(word) + "'";
+        }
+    }
+    return args;
+}
+
+std::string ProgramUsage()
+{
+    return "Usage: kvastra [--disk-usage] [-x] [FOLDER...]\n"
+           "Shows how disk space is spread over a folder tree, with help for MP3 collections.\n"
+           "Each FOLDER opens a tree window and is scanned at once, as \"GoForIt\" would.\n"
+           "\n"
+           "  --disk-usage            count allocated bytes as du does: each inode once,\n"
+           "                          dot-folders too, folders' own blocks counted\n"
+           "  -x, --one-file-system   do not enter folders on other file systems\n"
+           "  -h, --help              show this help and exit\n"
+           "      --version           show the version and exit\n";
+}
+
+std::string ProgramVersionLine()
+{
+    return std::string("kvastra ") + KVASTRA_VERSION + "\n";
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include "SpinThread/TScanOptions.h"
+
+#include <string>
+#include <vector>
+
+// The program's command line: kvastra [--disk-usage] [-x | --one-file-system] [FOLDER...],
+// or --help, or --version. Parsed twice: once before anything else, for help and the
+// version, which need no display; then after the application object has taken Qt's own
+// options (-platform, -style, ...) off, for the rest.
+struct TProgramArgs {
+    bool Help = false;
+    bool Version = false;
+    TScanOptions ScanOptions;     // for every scan of this run
+    std::vector<std::string> Folders; // as given; each opens a tree window at start
+    std::string Error;            // a usage error, or empty
+};
+
+TProgramArgs ParseProgramArgs(int argc, char** argv);
+
+// The texts printed for --help and --version.
+std::string ProgramUsage();
+std::string ProgramVersionLine();

@@ -1,0 +1,392 @@
+#include "SpinThread/TFolderWalk.h"
+
+#include "SpinThread/TScanQueue.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+// One entry of a getdents64 listing, as the kernel writes it.
+struct TDirEntry {
+    uint64_t Inode;
+    int64_t Offset;
+    unsigned short Length;
+    unsigned char Type;
+    char Name[1];
+};
+
+// Smallest room left for one getdents64 call; a folder's entries grow the buffer past it.
+constexpr size_t EntryBatchBytes = 64 * 1024;
+
+constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_INO | STATX_NLINK;
+// Never through a link, never triggering an automount.
+constexpr int StatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+
+// The kernel's virtual file systems: they hold no disk data (/proc/kcore alone claims
+// 128 TiB), and proc and sysfs lead back into the whole tree.
+bool IsKernelFileSystem(int fd)
+{
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<uint32_t>(fs.f_type)) {
+    case 0x9fa0:     // proc
+    case 0x62656572: // sysfs
+    case 0x27e0eb:   // cgroup
+    case 0x63677270: // cgroup2
+    case 0x64626720: // debugfs
+    case 0x74726163: // tracefs
+    case 0x73636673: // securityfs
+    case 0x6165676c: // pstore
+    case 0xcafe4a11: // bpf
+    case 0x62656570: // configfs
+    case 0x65735543: // fusectl
+    case 0x19800202: // mqueue
+    case 0x42494e4d: // binfmt_misc
+    case 0x1cd1:     // devpts
+    case 0x0187:     // autofs
+    case 0xde5e81e4: // efivarfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Errors of the walk itself rather than of the folder: the folder exists and may be
+// readable, the process could not open it.
+bool IsOwnFailure(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
+TEntryFacts FactsOf(const struct statx& st)
+{
+    TEntryFacts facts;
+    facts.ApparentBytes = static_cast<int64_t>(st.stx_size);
+    facts.DiskBytes = static_cast<int64_t>(st.stx_blocks) * 512;
+    facts.Device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    facts.Inode = st.stx_ino;
+    facts.Links = st.stx_nlink;
+    facts.Mode = st.stx_mode;
+    return facts;
+}
+
+TEntryFacts FactsOf(const struct stat& st)
+{
+    TEntryFacts facts;
+    facts.ApparentBytes = static_cast<int64_t>(st.st_size);
+    facts.DiskBytes = static_cast<int64_t>(st.st_blocks) * 512;
+    facts.Device = st.st_dev;
+    facts.Inode = st.st_ino;
+    facts.Links = st.st_nlink;
+    facts.Mode = st.st_mode;
+    return facts;
+}
+
+} // namespace
+
+struct TFolderWalk::TLevel {
+    int Fd = -1;              // -1 while closed to keep the open descriptors bounded
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Total = 0;        // the figures of the entries so far
+    int64_t OwnBytes = 0;     // the folder's own blocks, with disk usage
+    std::string Name;         // its name in its parent (the root: the chosen path)
+    const char* Listing = nullptr; // the entries not walked yet: [At, Used)
+    size_t At = 0;
+    size_t Used = 0;
+    std::unique_ptr<char[]> OwnListing; // where Listing points once copied out
+};
+
+TFolderWalk::TFolderWalk(std::string path, const TScanOptions& options, TScanQueue& queue)
+    : FPath(std::move(path))
+    , FOptions(options)
+    , FQueue(queue)
+{
+}
+
+TFolderWalk::~TFolderWalk()
+{
+    for (const TLevel& level : FLevels)
+        if (level.Fd >= 0)
+            close(level.Fd);
+}
+
+void TFolderWalk::Run()
+{
+    OpenRoot();
+    while (!FLevels.empty())
+        Step(FLevels.back());
+}
+
+void TFolderWalk::OpenRoot()
+{
+    FQueue.Boundary();
+    const int fd = open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0) {
+        const int error = errno;
+        if (IsOwnFailure(error))
+            Fail("cannot open the folder", error, 0);
+        TEntryFacts facts;
+        if (stat(FPath.c_str(), &st) == 0)
+            facts = FactsOf(st);
+        FQueue.PushRoot(FPath, facts);
+        FQueue.PushFinish(FOptions.DiskUsage ? facts.DiskBytes : 0, error);
+        return;
+    }
+    fstat(fd, &st);
+    const TEntryFacts facts = FactsOf(st);
+    FRootDevice = facts.Device;
+    FQueue.PushRoot(FPath, facts);
+    TLevel& root = FLevels.emplace_back();
+    root.Fd = fd;
+    root.Device = facts.Device;
+    root.Inode = facts.Inode;
+    root.OwnBytes = FOptions.DiskUsage ? facts.DiskBytes : 0;
+    root.Name = FPath;
+    ReadListing(root);
+}
+
+void TFolderWalk::ReadListing(TLevel& level)
+{
+    size_t used = 0;
+    for (;;) {
+        if (FListingBuffer.size() - used < EntryBatchBytes)
+            FListingBuffer.resize(std::max(FListingBuffer.size() * 2, used + EntryBatchBytes));
+        FQueue.Boundary();
+        const long n = syscall(SYS_getdents64, level.Fd, FListingBuffer.data() + used, FListingBuffer.size() - used);
+        if (n <= 0)
+            break; // the end, or a listing that fails midway: what was listed counts
+        used += static_cast<size_t>(n);
+    }
+    level.Listing = FListingBuffer.data();
+    level.At = 0;
+    level.Used = used;
+}
+
+int64_t TFolderWalk::Figure(const TEntryFacts& facts)
+{
+    if (!FOptions.DiskUsage)
+        return S_ISREG(facts.Mode) || S_ISLNK(facts.Mode) ? facts.ApparentBytes : 0;
+    if (facts.Links > 1 && !FCountedInodes.emplace(facts.Device, facts.Inode).second)
+        return 0; // another link of an inode counted already
+    return facts.DiskBytes;
+}
+
+void TFolderWalk::Step(TLevel& level)
+{
+    if (level.At >= level.Used) {
+        FinishLevel();
+        return;
+    }
+    const auto* entry = reinterpret_cast<const TDirEntry*>(level.Listing + level.At);
+    level.At += entry->Length;
+    const char* name = entry->Name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        return;
+    const bool dotFoldersToo = FOptions.DotFolders || FOptions.DiskUsage;
+    TEntryFacts facts;
+    switch (entry->Type) {
+    case DT_FIFO:
+    case DT_CHR:
+    case DT_BLK:
+    case DT_SOCK:
+        if (!FOptions.DiskUsage) {
+            // No file data: 0 bytes, without a stat.
+            facts.Mode = static_cast<uint32_t>(DTTOIF(entry->Type));
+            FQueue.PushFile(name, 0, facts);
+            return;
+        }
+        break;
+    case DT_DIR:
+        if (name[0] == '.' && !dotFoldersToo)
+            return; // neither shown nor counted
+        break;
+    default:
+        break;
+    }
+
+    struct statx st {};
+    if (statx(level.Fd, name, StatxFlags, StatxMask, &st) != 0) {
+        const int error = errno;
+        if (entry->Type == DT_DIR) {
+            facts.Mode = S_IFDIR;
+            FQueue.PushFolder(name, facts);
+            FQueue.PushFinish(0, error);
+        } else {
+            FQueue.PushFile(name, 0, facts); // gone since the listing: a file of 0 bytes
+        }
+        return;
+    }
+    facts = FactsOf(st);
+    if (S_ISDIR(st.stx_mode)) {
+        if (name[0] == '.' && !dotFoldersToo)
+            return;
+        int notEntered = 0;
+        if (st.stx_attributes & STATX_ATTR_AUTOMOUNT)
+            notEntered = KernelFileSystem; // entering would mount it
+        else if (FOptions.OneFileSystem && facts.Device != FRootDevice)
+            notEntered = OtherFileSystem;
+        else if ((facts.Device != level.Device || (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) ||
+                  !(st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) &&
+                 IsAncestor(facts.Device, facts.Inode))
+            notEntered = WalkLoop; // only a mount can make a folder its own ancestor
+        if (notEntered) {
+            FQueue.PushFolder(name, facts);
+            FQueue.PushFinish(0, notEntered);
+            return;
+        }
+        EnterFolder(level, name, facts);
+        return;
+    }
+    const int64_t bytes = Figure(facts);
+    FQueue.PushFile(name, bytes, facts);
+    level.Total = AddSizes(level.Total, bytes);
+}
+
+void TFolderWalk::EnterFolder(TLevel& parent, const char* name, const TEntryFacts& facts)
+{
+    const int64_t ownBytes = FOptions.DiskUsage ? facts.DiskBytes : 0;
+    FQueue.Boundary();
+    const int fd = openat(parent.Fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (IsOwnFailure(error))
+            Fail("cannot open the folder", error, FLevels.size() - 1, name);
+        FQueue.PushFolder(name, facts);
+        FQueue.PushFinish(ownBytes, error);
+        parent.Total = AddSizes(parent.Total, ownBytes);
+        return;
+    }
+    if (facts.Device != parent.Device && IsKernelFileSystem(fd)) {
+        close(fd);
+        FQueue.PushFolder(name, facts);
+        FQueue.PushFinish(0, KernelFileSystem);
+        return;
+    }
+    FQueue.PushFolder(name, facts);
+
+    // The listing buffer is the child's now: keep the rest of the parent's listing.
+    if (parent.Listing == FListingBuffer.data()) {
+        const size_t rest = parent.Used - parent.At;
+        parent.OwnListing.reset(rest ? new char[rest] : nullptr);
+        if (rest)
+            std::memcpy(parent.OwnListing.get(), parent.Listing + parent.At, rest);
+        parent.Listing = parent.OwnListing.get();
+        parent.At = 0;
+        parent.Used = rest;
+    }
+
+    TLevel child;
+    child.Fd = fd;
+    child.Device = facts.Device;
+    child.Inode = facts.Inode;
+    child.OwnBytes = ownBytes;
+    child.Name = name;
+    FLevels.push_back(std::move(child)); // `parent` is not used after this
+    KeepOpenLevelsBounded();
+    ReadListing(FLevels.back());
+}
+
+void TFolderWalk::FinishLevel()
+{
+    const size_t depth = FLevels.size() - 1;
+    TLevel& level = FLevels.back();
+    const int64_t total = AddSizes(level.Total, level.OwnBytes);
+    if (depth > 0 && FLevels[depth - 1].Fd < 0)
+        Reopen(depth - 1, level.Fd);
+    close(level.Fd);
+    FLevels.pop_back();
+    FQueue.PushFinish(total, 0);
+    if (!FLevels.empty()) {
+        TLevel& parent = FLevels.back();
+        parent.Total = AddSizes(parent.Total, total);
+        if (parent.Used == parent.At)
+            parent.OwnListing.reset(); // nothing left to walk: free it now
+    }
+}
+
+// The open levels are the root and the deepest OpenLevels - 1 others: going down closes
+// the descriptor of the level that leaves that window, coming back opens it again.
+void TFolderWalk::KeepOpenLevelsBounded()
+{
+    const size_t depth = FLevels.size() - 1;
+    if (depth >= OpenLevels) {
+        TLevel& leaving = FLevels[depth - OpenLevels + 1];
+        if (leaving.Fd >= 0 && depth - OpenLevels + 1 > 0) {
+            close(leaving.Fd);
+            leaving.Fd = -1;
+        }
+    }
+}
+
+void TFolderWalk::Reopen(size_t depth, int childFd)
+{
+    TLevel& level = FLevels[depth];
+    const auto matches = [&level](int fd) {
+        struct stat st {};
+        return fstat(fd, &st) == 0 && st.st_dev == level.Device && st.st_ino == level.Inode;
+    };
+    // The child's "..", unless a mount or a rename changed where it leads.
+    int fd = openat(childFd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && matches(fd)) {
+        level.Fd = fd;
+        return;
+    }
+    if (fd >= 0)
+        close(fd);
+    // Else down again by names from the nearest level still open.
+    size_t from = depth;
+    while (FLevels[from].Fd < 0)
+        --from;
+    fd = FLevels[from].Fd;
+    for (size_t d = from + 1; d <= depth; ++d) {
+        const int next = openat(fd, FLevels[d].Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        if (d > from + 1)
+            close(fd);
+        if (next < 0)
+            Fail("cannot open the folder again", error, depth);
+        fd = next;
+    }
+    if (!matches(fd)) {
+        close(fd);
+        Fail("cannot open the folder again", ESTALE, depth);
+    }
+    level.Fd = fd;
+}
+
+bool TFolderWalk::IsAncestor(uint64_t device, uint64_t inode) const
+{
+    return std::any_of(FLevels.begin(), FLevels.end(),
+                       [&](const TLevel& level) { return level.Device == device && level.Inode == inode; });
+}
+
+std::string TFolderWalk::PathOf(size_t depth, const char* name) const
+{
+    std::string path = FPath;
+    for (size_t d = 1; d <= depth && d < FLevels.size(); ++d) {
+        path += FLevels[d].Name;
+        path += '/';
+    }
+    if (name)
+        path += name;
+    return path;
+}
+
+void TFolderWalk::Fail(const std::string& what, int error, size_t depth, const char* name) const
+{
+    throw std::system_error(error, std::generic_category(), PathOf(depth, name) + ": " + what);
+}

@@ -1,0 +1,83 @@
+// The program's command line, and the tree windows it opens at start.
+#include "ScanFixture.h"
+#include "WindowFixture.h"
+
+#include "Form1/ProgramArgs.h"
+#include "Form1/TMainForm.h"
+#include "MpegInfo/LocaleSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+TEST(ProgramArgs, OptionsAndFolders)
+{
+    struct TCase {
+        std::vector<const char*> Words;
+        bool Help, Version, DiskUsage, OneFileSystem;
+        std::vector<std::string> Folders;
+        bool Error;
+    };
+    const TCase cases[] = {
+        {{}, false, false, false, false, {}, false},
+        {{"/music", "rel"}, false, false, false, false, {"/music", "rel"}, false},
+        {{"--disk-usage", "-x", "/a"}, false, false, true, true, {"/a"}, false},
+        {{"--one-file-system", "--", "-x", "--help"}, false, false, false, true, {"-x", "--help"}, false},
+        {{"--help"}, true, false, false, false, {}, false},
+        {{"-h", "/a"}, true, false, false, false, {"/a"}, false},
+        {{"--version"}, false, true, false, false, {}, false},
+        {{"--bogus", "/a"}, false, false, false, false, {"/a"}, true},
+    };
+    for (const TCase& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("kvastra")};
+        for (const char* word : c.Words)
+            argv.push_back(const_cast<char*>(word));
+        const TProgramArgs args = ParseProgramArgs(static_cast<int>(argv.size()), argv.data());
+        const std::string words = ::testing::PrintToString(c.Words);
+        EXPECT_EQ(args.Help, c.Help) << words;
+        EXPECT_EQ(args.Version, c.Version) << words;
+        EXPECT_EQ(args.ScanOptions.DiskUsage, c.DiskUsage) << words;
+        EXPECT_EQ(args.ScanOptions.OneFileSystem, c.OneFileSystem) << words;
+        EXPECT_EQ(args.Folders, c.Folders) << words;
+        EXPECT_EQ(!args.Error.empty(), c.Error) << words;
+    }
+}
+
+// kvastra FOLDER: the tree window opens and scans at start, as a press of "GoForIt" with
+// that folder would, with the program's scan options.
+TEST(ProgramArgs, AFolderGivenOpensItsTreeWindow)
+{
+    SetLocaleSettings(TLocaleSettings{});
+    QTemporaryDir dir;
+    MakeEdgeCaseFolder(fs::path(dir.path().toStdString()));
+    TMainForm form;
+    TDirForm* window = form.OpenTreeWindow(dir.path().toStdString() + "/");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(WaitFinished(*window));
+    EXPECT_EQ(TreeLines(window->Tree()), EdgeCaseLines(dir.path().toStdString() + "/"));
+
+    // With disk usage the dot-folder is walked and counted.
+    TScanOptions diskUsage;
+    diskUsage.DiskUsage = true;
+    form.SetScanOptions(diskUsage);
+    TDirForm* counted = form.OpenTreeWindow(dir.path().toStdString() + "/");
+    ASSERT_TRUE(WaitFinished(*counted));
+    bool dotFolder = false;
+    for (const std::string& line : TreeLines(counted->Tree()))
+        dotFolder = dotFolder || line.ends_with(".cache");
+    EXPECT_TRUE(dotFolder);
+}
+
+// --help and --version need no display: with none, and no platform plugin to load, they
+// still answer.
+TEST(ProgramArgs, HelpAndVersionNeedNoDisplay)
+{
+    const std::string program = KVASTRA_PROGRAM;
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=nosuchplatform ";
+    EXPECT_EQ(std::system((env + "'" + program + "' --version | grep -qx 'kvastra [0-9.]*'").c_str()), 0);
+    EXPECT_EQ(std::system((env + "'" + program + "' --help | grep -q '^Usage: kvastra'").c_str()), 0);
+    EXPECT_NE(std::system((env + "'" + program + "' --bogus 2>/dev/null").c_str()), 0);
+}
