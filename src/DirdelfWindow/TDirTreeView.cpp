@@ -41,9 +41,24 @@ void TDirTreeView::FitColumn()
     FFitTimer.stop();
     if (!model())
         return;
-    const int width = std::max(viewport()->width(), sizeHintForColumn(0));
+    const int width = std::max({viewport()->width(), sizeHintForColumn(0), ShownRowsWidth()});
     if (header()->sectionSize(0) != width)
         header()->resizeSection(0, width);
+}
+
+int TDirTreeView::ShownRowsWidth() const
+{
+    const int bottom = viewport()->height();
+    const int columnStart = columnViewportPosition(0);
+    int width = 0;
+    for (QModelIndex index = indexAt(QPoint(0, 0)); index.isValid(); index = indexBelow(index)) {
+        const QRect row = visualRect(index);
+        if (row.top() >= bottom)
+            break;
+        // The row's indentation, then its label.
+        width = std::max(width, row.left() - columnStart + sizeHintForIndex(index).width());
+    }
+    return width;
 }
 
 void TDirTreeView::ScheduleFit()

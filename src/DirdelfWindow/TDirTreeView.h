@@ -29,6 +29,11 @@ protected:
 
 private:
     void ScheduleFit();
+    // The widest of the rows shown, indentation included. QTreeView's own measure
+    // (sizeHintForColumn) takes the rows shown and those around them, up to the header's
+    // precision, but scrolled to the end it leaves out the last row of a tree that has more
+    // rows than that, so the rows shown are measured here as well.
+    int ShownRowsWidth() const;
 
     QMenu* FPopupMenu = nullptr;
     // Fits the column at most once per interval: a scan changes rows far faster than that.

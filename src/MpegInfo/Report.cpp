@@ -77,16 +77,20 @@ std::vector<std::size_t> OrderFiles(TReportList& list, const TReportSettings& se
 {
     const std::size_t count = list.Files.size();
     const TMacroDefinitions keys = BuildReportCatalogue(TReportScope::Key, list.OutputFile.has_value());
-    const auto render = [&](const std::string& item, std::size_t i) {
+    const auto render = [&](EReportKeyError::TKey key, const std::string& item, std::size_t i) {
         if (item.empty())
             return std::string();
         const TReportPlace place{&list, list.Files[i]};
-        return keys.ExpandTemplate(item, list.Files[i], ListContextOf(place));
+        try {
+            return keys.ExpandTemplate(item, list.Files[i], ListContextOf(place));
+        } catch (const std::exception& error) {
+            throw EReportKeyError(key, error.what());
+        }
     };
     std::vector<std::string> groupKeys(count), sortKeys(count);
     for (std::size_t i = 0; i < count; ++i) {
-        groupKeys[i] = render(settings.GroupBy, i);
-        sortKeys[i] = render(settings.SortBy, i);
+        groupKeys[i] = render(EReportKeyError::TKey::GroupBy, settings.GroupBy, i);
+        sortKeys[i] = render(EReportKeyError::TKey::SortBy, settings.SortBy, i);
     }
     const std::vector<std::size_t> groupRanks = settings.Ranks(groupKeys);
     const std::vector<std::size_t> sortRanks = settings.Ranks(sortKeys);

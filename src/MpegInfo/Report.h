@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,11 +42,19 @@ struct TReportSettings {
     TTextRanks Ranks = ByteOrderRanks;     // the order of keys and paths
 };
 
+// An error that expanding the group or the sort key of TReportSettings raised (a width too
+// large, say): the key comes from the caller, not from the template, and `Key` says which.
+struct EReportKeyError : std::runtime_error {
+    enum class TKey { GroupBy, SortBy };
+    EReportKeyError(TKey key, const std::string& message) : std::runtime_error(message), Key(key) {}
+    TKey Key;
+};
+
 // The report over `files`, analysed MPEG audio files, given in list order. With a group or
 // sort key, the files are ordered by their rendered group key, then their rendered sort
 // key, then their path folder by folder and then by name (the order of an alphabetised
 // tree), and a group is a run of files with the same group key. Without a group key the
 // list is one group; without either key it keeps its order. An error of a value procedure is
-// not caught.
+// not caught; one raised by a key's expansion leaves as EReportKeyError.
 std::string RenderReport(const TReportSections& sections, const std::vector<const TMPEGAudio*>& files,
                          const TReportSettings& settings);

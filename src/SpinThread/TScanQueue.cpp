@@ -23,11 +23,6 @@ void FutexWake(std::atomic<uint32_t>& word)
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
-constexpr uint32_t Align8(uint64_t n)
-{
-    return static_cast<uint32_t>((n + 7) & ~uint64_t{7});
-}
-
 } // namespace
 
 TScanQueue::TScanQueue(TWake wake, void* context, uint32_t capacity)
@@ -48,10 +43,9 @@ void TScanQueue::Push(TKind kind, std::string_view name, int64_t bytes, int list
 {
     if (FState.load(std::memory_order_relaxed) & CancelledBit)
         throw TCancelled{};
-    const uint32_t factsSize = facts ? sizeof(TEntryFacts) : 0;
-    const uint32_t size = sizeof(TRecord) + factsSize + Align8(name.size());
-    if (size > FCapacity / 2)
+    if (RecordBytes(name.size(), facts) > FCapacity / 2)
         throw std::length_error("name too long for the scan: " + std::string(name.substr(0, 200)));
+    const auto size = static_cast<uint32_t>(RecordBytes(name.size(), facts));
     uint32_t offset = static_cast<uint32_t>(FWriteLocal % FCapacity);
     const uint32_t tail = FCapacity - offset;
     const uint64_t needed = size + (tail < size ? tail : 0);
@@ -70,11 +64,15 @@ void TScanQueue::Push(TKind kind, std::string_view name, int64_t bytes, int list
     }
     const TRecord record{static_cast<uint32_t>(name.size()), kind, facts != nullptr, static_cast<int16_t>(listError),
                          bytes};
-    std::memcpy(ring + offset, &record, sizeof record);
-    if (facts)
-        std::memcpy(ring + offset + sizeof record, facts, sizeof *facts);
+    char* at = ring + offset;
+    std::memcpy(at, &record, sizeof record);
+    at += sizeof record;
+    if (facts) {
+        std::memcpy(at, facts, sizeof *facts);
+        at += sizeof *facts;
+    }
     if (!name.empty())
-        std::memcpy(ring + offset + sizeof record + factsSize, name.data(), name.size());
+        std::memcpy(at, name.data(), name.size());
     FWriteLocal += size;
     // Publishes the change; ordered before the look at FWakePosted below (see Serve).
     FWrite.store(FWriteLocal);
@@ -241,7 +239,7 @@ void TScanQueue::Serve(TScanSink& sink)
                 Cancel();
                 return;
             }
-            FReadLocal += sizeof(TRecord) + (record.HasFacts ? sizeof(TEntryFacts) : 0) + Align8(record.NameLength);
+            FReadLocal += RecordBytes(record.NameLength, record.HasFacts);
             if (!more || Cancelled()) {
                 FRead.store(FReadLocal);
                 return;

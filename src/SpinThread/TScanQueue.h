@@ -56,6 +56,14 @@ public:
 
     // `capacity`: bytes, a multiple of 8 and at least 4096.
     TScanQueue(TWake wake, void* context, uint32_t capacity = DefaultCapacity);
+    // The bytes one change takes in the ring: its header, its entry's facts (every change but
+    // a folder's finish has them), then its name padded to 8 bytes. A change that does not
+    // fit before the ring's end starts at the front, and the bytes it leaves at the end are
+    // skipped.
+    static constexpr uint64_t RecordBytes(size_t nameLength, bool withFacts)
+    {
+        return sizeof(TRecord) + (withFacts ? sizeof(TEntryFacts) : 0) + ((nameLength + 7) & ~size_t{7});
+    }
     ~TScanQueue();
     TScanQueue(const TScanQueue&) = delete;
     TScanQueue& operator=(const TScanQueue&) = delete;

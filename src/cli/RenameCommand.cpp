@@ -1,5 +1,6 @@
 // kvastra-cli rename: what the MP3 rename dialog does for one file.
 #include "CliOptions.h"
+#include "FileAnalysis.h"
 
 #include "Mp3Fix/RenameOperation.h"
 #include "Mp3Fix/RenameRules.h"
@@ -22,6 +23,12 @@ int RunRename(const CliArgs& args)
     if (files.size() != 1)
         return UsageError("rename: give exactly one file");
     const std::string& path = files.front();
+    // As `tag` does: only a regular file (or a link to one) gets a tag and a new name. A FIFO
+    // or a device is never opened, and renaming it would claim a tag that was not written.
+    if (!FileExists(path)) {
+        std::cerr << "kvastra-cli: could not rename '" << path << "': " << FileFailure(path, -1) << "\n";
+        return 1;
+    }
 
     // The dialog's LoadFile: read the file, show artist and title, propose a name.
     TMPEGAudio audio;

@@ -191,7 +191,6 @@ TEST_F(DirFormTest, EachCommandFromThePopupMenu)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is restored";
 }
 
-// An error that escapes a command is shown once in the error box; the program goes on.
 // On a large finished tree "Alfabetisera" runs in slices, the window taking no input in
 // between, and ends with the tree that the command gives in one go.
 TEST_F(DirFormTest, AlfabetiseraOnALargeTreeRunsInSlices)
@@ -222,11 +221,13 @@ TEST_F(DirFormTest, AlfabetiseraOnALargeTreeRunsInSlices)
     EXPECT_TRUE(answers.Errors.isEmpty());
 }
 
+// An error that escapes a command is shown once in the error box, its file named as it
+// is spelled; the program goes on.
 TEST_F(DirFormTest, SaveFailureShowsTheErrorBoxOnce)
 {
     TDirForm form;
     form.Tree().Add("root");
-    answers.SaveFile = dir.filePath("missing/tree.TXT");
+    answers.SaveFile = dir.filePath(QStringLiteral("missing/Kväll"));
     // Through the event loop, as a menu click would arrive.
     QMetaObject::invokeMethod(form.SaveTxt, &QAction::trigger, Qt::QueuedConnection);
     QCoreApplication::processEvents();
@@ -240,7 +241,7 @@ TEST_F(DirFormTest, SaveFailureShowsTheErrorBoxOnce)
     EXPECT_EQ(answers.Errors.size(), 1);
 
     // Triggered directly, the error stops at the menu item's slot: trigger() returns.
-    answers.SaveFile = dir.filePath("missing/tree.TXT");
+    answers.SaveFile = dir.filePath(QStringLiteral("missing/Kväll"));
     form.SaveTxt->trigger();
     EXPECT_EQ(answers.Errors.size(), 2);
 }

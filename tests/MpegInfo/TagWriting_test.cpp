@@ -57,6 +57,22 @@ TEST_F(TagWriting, LoneTagOf128BytesIsNeitherReadNorCut)
     EXPECT_EQ(std::filesystem::file_size(path), 128u);
 }
 
+// A tag is replaced only where it follows something; a file that is nothing but a tag gets
+// the new tag after it.
+TEST_F(TagWriting, WriteTagAppendsToALoneTagOf128Bytes)
+{
+    const std::string old = TagBlock("T", "A");
+    const std::string path = Make(old);
+    Audio.SetArtist("New");
+    Audio.SetTitle("Song");
+    EXPECT_EQ(Audio.WriteTag(), 0);
+    const std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 256u);
+    EXPECT_EQ(bytes.substr(0, 128), old);
+    EXPECT_EQ(bytes.substr(128, 8), std::string("TAGSong\0", 8));
+    EXPECT_EQ(bytes.substr(161, 4), std::string("New\0", 4));
+}
+
 TEST_F(TagWriting, WriteTagOnUntaggedFile)
 {
     const std::string path = Make(Frames(2));

@@ -160,6 +160,37 @@ TEST_F(Report, FilesWithEqualKeysFollowTheirPathsAndTheRanksGiven)
               "0 0 00:00:00\nend");
 }
 
+// An error of a key is the key's, not the template's: the caller can name the setting.
+TEST_F(Report, KeyErrorsSayWhichKey)
+{
+    const std::string tooWide = "%GA,R,5000%";
+    const auto keyError = [&](const std::string& groupBy, const std::string& sortBy) -> std::optional<EReportKeyError::TKey> {
+        TReportSettings settings;
+        settings.GroupBy = groupBy;
+        settings.SortBy = sortBy;
+        try {
+            Render("%FN,T%\n", settings);
+        } catch (const EReportKeyError& error) {
+            EXPECT_NE(std::string(error.what()).find(tooWide), std::string::npos) << error.what();
+            return error.Key;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "no key error: " << error.what();
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(keyError(tooWide, ""), EReportKeyError::TKey::GroupBy);
+    EXPECT_EQ(keyError("%GA,T%", tooWide), EReportKeyError::TKey::SortBy);
+    TReportSettings grouped;
+    grouped.GroupBy = "%GA,T%";
+    try {
+        Render(tooWide, grouped);
+        ADD_FAILURE() << "a width above the largest is an error";
+    } catch (const EReportKeyError&) {
+        ADD_FAILURE() << "the template's error is no key's";
+    } catch (const std::runtime_error&) {
+    }
+}
+
 // "a/" comes before "a b/" as in the alphabetised tree, although the whole path "a b/x.mp3"
 // orders before "a/y.mp3" (a blank before a slash).
 TEST(ReportOrder, PathsOrderFolderByFolder)

@@ -1,6 +1,7 @@
 #pragma once
 // Small folder trees for scan tests, made in a temporary folder. Big sizes are sparse.
 #include "Dirdelf/TTreeModel.h"
+#include "SpinThread/TScanSink.h"
 #include "SpinThread/TSpinThread.h"
 #include "SpinThread/TTreeApplier.h"
 
@@ -78,4 +79,39 @@ inline std::vector<std::string> EdgeCaseLines(const std::string& rootPath)
         "\t    0.0  a.txt",
         "\t    0.0  .hidden",
     };
+}
+
+// One change of a scan, as a sink receives it.
+struct TChange {
+    char Kind; // R(oot), F(ile), D (folder), E (folder finished)
+    std::string Name;
+    int64_t Bytes = 0;
+    int ListError = 0;
+    bool operator==(const TChange&) const = default;
+};
+
+class TRecordingSink : public TScanSink {
+public:
+    void Root(std::string_view path, const TEntryFacts&) override { Changes.push_back({'R', std::string(path)}); }
+    void File(std::string_view name, int64_t bytes, const TEntryFacts&) override
+    {
+        Changes.push_back({'F', std::string(name), bytes});
+    }
+    void Folder(std::string_view name, const TEntryFacts&) override { Changes.push_back({'D', std::string(name)}); }
+    void FinishFolder(int64_t total, int listError) override { Changes.push_back({'E', {}, total, listError}); }
+    std::vector<TChange> Changes;
+};
+
+// Hands the first `count` changes to `sink`.
+inline void Replay(const std::vector<TChange>& changes, size_t count, TScanSink& sink)
+{
+    for (size_t i = 0; i < count && i < changes.size(); ++i) {
+        const TChange& c = changes[i];
+        switch (c.Kind) {
+        case 'R': sink.Root(c.Name, {}); break;
+        case 'F': sink.File(c.Name, c.Bytes, {}); break;
+        case 'D': sink.Folder(c.Name, {}); break;
+        case 'E': sink.FinishFolder(c.Bytes, c.ListError); break;
+        }
+    }
 }

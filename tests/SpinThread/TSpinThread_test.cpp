@@ -2,7 +2,6 @@
 
 #include "MpegInfo/LocaleSettings.h"
 #include "SpinThread/SizeLabel.h"
-#include "SpinThread/TScanSink.h"
 #include "SpinThread/TTreeApplier.h"
 
 #include <gtest/gtest.h>
@@ -69,41 +68,6 @@ void ExpectConsistent(TTreeModel& tree)
         ++count;
     }
     EXPECT_EQ(count, tree.Count());
-}
-
-// One change of a scan, as a sink receives it.
-struct TChange {
-    char Kind; // R(oot), F(ile), D (folder), E (folder finished)
-    std::string Name;
-    int64_t Bytes = 0;
-    int ListError = 0;
-    bool operator==(const TChange&) const = default;
-};
-
-class TRecordingSink : public TScanSink {
-public:
-    void Root(std::string_view path, const TEntryFacts&) override { Changes.push_back({'R', std::string(path)}); }
-    void File(std::string_view name, int64_t bytes, const TEntryFacts&) override
-    {
-        Changes.push_back({'F', std::string(name), bytes});
-    }
-    void Folder(std::string_view name, const TEntryFacts&) override { Changes.push_back({'D', std::string(name)}); }
-    void FinishFolder(int64_t total, int listError) override { Changes.push_back({'E', {}, total, listError}); }
-    std::vector<TChange> Changes;
-};
-
-// Hands the first `count` changes to `sink`.
-void Replay(const std::vector<TChange>& changes, size_t count, TScanSink& sink)
-{
-    for (size_t i = 0; i < count && i < changes.size(); ++i) {
-        const TChange& c = changes[i];
-        switch (c.Kind) {
-        case 'R': sink.Root(c.Name, {}); break;
-        case 'F': sink.File(c.Name, c.Bytes, {}); break;
-        case 'D': sink.Folder(c.Name, {}); break;
-        case 'E': sink.FinishFolder(c.Bytes, c.ListError); break;
-        }
-    }
 }
 
 // Runs a scan of `path` into `sink` and serves it until the thread has ended.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,6 +66,22 @@ TEST(CliRename, ImpossibleRenamesFailAndReplaceNothing)
 
     EXPECT_EQ(RunCli({"rename"}, dir.File("err")).Status, 2);
     EXPECT_EQ(RunCli({"rename", "--bogus", "x"}, dir.File("err")).Status, 2);
+}
+
+// What `tag` refuses, `rename` refuses too: a FIFO is never opened (it would block) and gets
+// neither a tag nor a new name; a folder neither.
+TEST(CliRename, WhatIsNoRegularFileIsRefused)
+{
+    TTempFolder dir;
+    ASSERT_EQ(::mkfifo(dir.File("x.mp3").c_str(), 0600), 0);
+    fs::create_directory(dir.Path / "folder.mp3");
+    for (const char* name : {"x.mp3", "folder.mp3"}) {
+        TCliRun run = RunCli({"rename", "--name", "y.mp3", dir.File(name)}, dir.File("err"));
+        EXPECT_EQ(run.Status, 1) << name;
+        EXPECT_EQ(run.Err, "kvastra-cli: could not rename '" + dir.File(name) + "': not a regular file\n");
+        EXPECT_TRUE(fs::exists(dir.File(name)));
+        EXPECT_FALSE(fs::exists(dir.File("y.mp3")));
+    }
 }
 
 } // namespace

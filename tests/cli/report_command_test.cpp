@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -142,6 +143,32 @@ TEST_F(CliReport, UsageAndTemplateErrors)
         EXPECT_EQ(run.Status, c.Status) << c.Message;
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
     }
+}
+
+// A folder that cannot be listed fails the report, also when a later folder is listed:
+// the message names it, the files found are still reported.
+TEST_F(CliReport, UnlistableFolderFailsTheReport)
+{
+    fs::create_directories(Dir.Path / "first/locked");
+    fs::create_directories(Dir.Path / "second");
+    WriteBytes(Dir.File("first/locked/hidden.mp3"), Frames(3));
+    WriteBytes(Dir.File("first/a.mp3"), Frames(3));
+    WriteBytes(Dir.File("second/b.mp3"), Frames(3));
+    fs::permissions(Dir.Path / "first/locked", fs::perms::none);
+    // A process with CAP_DAC_READ_SEARCH (root, as a rule) lists it all the same; the test
+    // command runs this test again with the capabilities dropped.
+    if (DIR* listing = ::opendir(Dir.File("first/locked").c_str())) {
+        ::closedir(listing);
+        fs::permissions(Dir.Path / "first/locked", fs::perms::owner_all);
+        GTEST_SKIP() << "this process may list a folder without permissions";
+    }
+    WriteBytes(Scratch.File("file names.tpl"), "%FN,T%\n");
+    const TCliRun run = Report({"--template", Scratch.File("file names.tpl"), Dir.File("first"), Dir.File("second")});
+    fs::permissions(Dir.Path / "first/locked", fs::perms::owner_all);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "a.mp3\nb.mp3\n");
+    EXPECT_NE(run.Err.find(Dir.File("first/locked")), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("cannot list the folder"), std::string::npos) << run.Err;
 }
 
 // The templates of examples/ render every item they hold.

@@ -1,0 +1,96 @@
+// The tree's one column follows the labels shown: a label is never cut, however it came
+// into view, and the view scrolls sideways to its end.
+#include "DirdelfWindow/TDirTreeView.h"
+#include "DirdelfWindow/TTreeItemModel.h"
+#include "Dirdelf/TTreeModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+class DirTreeViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        View.setModel(&Model);
+        View.resize(400, 300);
+    }
+
+    // `count` rows at the top level, "row N", with `longLabel` at row `longRow`.
+    void AddRows(int count, int longRow)
+    {
+        for (int i = 0; i < count; ++i)
+            Tree.Add(i == longRow ? LongLabel : "row " + std::to_string(i));
+    }
+
+    // Shows the view and lets its layout settle; the fit pending then runs at once, so that
+    // only what the test does afterwards can ask for another.
+    void Show()
+    {
+        View.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&View));
+        QTest::qWait(100);
+        View.FitColumn();
+    }
+
+    // The label of the top-level row fits in the column that the view gives it.
+    bool ShownWhole(int row) const
+    {
+        const QModelIndex index = Model.index(row, 0);
+        const QFontMetrics metrics(View.font());
+        return View.visualRect(index).width() >= metrics.horizontalAdvance(index.data().toString());
+    }
+
+    // The column is fitted from a timer: waits for it to show the row whole.
+    bool WaitShownWhole(int row) const
+    {
+        return QTest::qWaitFor([&] { return ShownWhole(row); }, 2000);
+    }
+
+    const std::string LongLabel = "    0.0  " + std::string(150, 'x') + ".mp3";
+    TTreeModel Tree;
+    TTreeItemModel Model{Tree};
+    TDirTreeView View;
+};
+
+} // namespace
+
+// QTreeView measures the rows shown and a hundred around them; scrolled to the end of more
+// than a hundred rows, its measure leaves out the last row.
+TEST_F(DirTreeViewTest, LastOfManyRowsShownWholeAtTheBottom)
+{
+    for (const int count : {101, 250}) {
+        Tree.Clear();
+        AddRows(count, count - 1);
+        Show();
+        View.scrollToBottom();
+        EXPECT_TRUE(WaitShownWhole(count - 1)) << count << " rows";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return View.horizontalScrollBar()->maximum() > 0; }, 2000))
+            << "no sideways scroll: " << count << " rows";
+        View.scrollToTop();
+    }
+}
+
+// A label that grows in place (a folder gets its total) is refitted.
+TEST_F(DirTreeViewTest, LabelThatGrowsIsRefitted)
+{
+    AddRows(20, -1);
+    Show();
+    ASSERT_EQ(View.horizontalScrollBar()->maximum(), 0);
+    Tree.SetText(Tree.GetNodeFromIndex(5), LongLabel);
+    EXPECT_TRUE(WaitShownWhole(5));
+}
+
+// A long label far below the rows shown is not measured until scrolling brings it into
+// view; then it is.
+TEST_F(DirTreeViewTest, LongLabelScrolledIntoViewIsRefitted)
+{
+    AddRows(500, 400);
+    Show();
+    ASSERT_FALSE(ShownWhole(400)) << "measured before it was shown: the test shows nothing";
+    View.scrollTo(Model.index(400, 0));
+    EXPECT_TRUE(WaitShownWhole(400));
+}
