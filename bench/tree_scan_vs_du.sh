@@ -34,7 +34,7 @@ for n in "${entries[@]}"; do
     python3 bench/gen_tree.py "/tmp/kvastra-tree-$n" "$n"
 done
 exec python3 - "$build" "$rounds" "${entries[@]}" <<'PY'
-import json, os, resource, statistics, subprocess, sys, time
+import json, os, resource, statistics, subprocess, sys, tempfile, time
 
 build, rounds, sizes = sys.argv[1], int(sys.argv[2]), [int(n) for n in sys.argv[3:]]
 cli = os.path.join(build, "src/cli/kvastra-cli")
@@ -42,15 +42,19 @@ window = os.path.join(build, "bench/bench_window_scan")
 devnull = subprocess.DEVNULL
 
 def run(cmd, env=None):
-    """Wall time, CPU time (user + system) and peak RSS in KiB of one run of cmd."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=devnull, env=env)
-    out = proc.stdout.read()
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"failed: {' '.join(cmd)}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, out
+    """Wall time, CPU time (user + system) and peak RSS in KiB of one run of cmd. The peak
+    is GNU time's: a child's ru_maxrss also counts the memory of the process it was forked
+    from (this script, which may hold a large output), a floor that would hide the tool's."""
+    with tempfile.NamedTemporaryFile("r") as peak:
+        start = time.perf_counter()
+        proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak.name] + cmd, stdout=subprocess.PIPE,
+                                stderr=devnull, env=env)
+        out = proc.stdout.read()
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.perf_counter() - start
+        if status != 0:
+            sys.exit(f"failed: {' '.join(cmd)}")
+        return wall, usage.ru_utime + usage.ru_stime, int(peak.read().split()[-1]), out
 
 def window_scan(bench, dirs):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", KVASTRA_SCAN_DIR=dirs[0])

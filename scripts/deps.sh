@@ -13,6 +13,6 @@ kvastra_install() { # package...
   fi
 }
 kvastra_install cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev libicu-dev fonts-dejavu-core ncdu gdu \
+                libbenchmark-dev libicu-dev fonts-dejavu-core ncdu gdu time \
                 xvfb xauth openbox x11-utils qt6-translations-l10n desktop-file-utils
 # (the last line: the window tests on a real X server, Qt's translations, the desktop entry check)
