@@ -5,9 +5,13 @@
 // KVASTRA_SCAN_DIR (default /tmp/kvastra-tree-1M, made by tree_scan_vs_du.sh).
 // TwoWindowScans: two windows scanning KVASTRA_SCAN_DIR and KVASTRA_SCAN_DIR2 at once, the
 // time until both show "Färdigt" (to compare with the two single scans one after the
-// other). One iteration: the scan of a million entries takes seconds.
+// other). WindowAlfabetisera: "Alfabetisera" in the window once its scan is done, the time
+// until the command ends and the longest stall meanwhile (target: under 100 ms). One
+// iteration: the scan of a million entries takes seconds.
 #include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
+
+#include <QAction>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,6 +35,41 @@ std::string ScanDir(const char* variable = "KVASTRA_SCAN_DIR")
     return path;
 }
 
+// The longest gap between two ticks of a 1 ms timer while it lives: the longest stall
+// of the event loop.
+class TStallMeter {
+public:
+    TStallMeter()
+    {
+        FTicker.setTimerType(Qt::PreciseTimer);
+        FTicker.setInterval(1);
+        QObject::connect(&FTicker, &QTimer::timeout, [this] {
+            FLongest = std::max(FLongest, FSinceTick.nsecsElapsed());
+            FSinceTick.restart();
+        });
+        FSinceTick.start();
+        FTicker.start();
+    }
+    double LongestMs() const { return static_cast<double>(FLongest) / 1e6; }
+
+private:
+    QTimer FTicker;
+    QElapsedTimer FSinceTick;
+    qint64 FLongest = 0;
+};
+
+// Runs the event loop until `form` shows "Färdigt".
+void WaitFinished(TDirForm& form)
+{
+    QEventLoop loop;
+    QObject::connect(&form, &QWidget::windowTitleChanged, &loop, [&](const QString& title) {
+        if (title == QStringLiteral("Färdigt"))
+            loop.quit();
+    });
+    if (form.windowTitle() != QStringLiteral("Färdigt"))
+        loop.exec();
+}
+
 // Scans DIR (and DIR2 when `two`) in windows of their own, at once.
 void Scan(benchmark::State& state, bool two)
 {
@@ -45,19 +84,9 @@ void Scan(benchmark::State& state, bool two)
                 if (title == QStringLiteral("Färdigt") && --running == 0)
                     loop.quit();
             });
-        QElapsedTimer sinceTick;
-        qint64 longestStall = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
         QElapsedTimer clock;
         clock.start();
-        sinceTick.start();
-        ticker.start();
+        TStallMeter stalls;
         form.StartScan(ScanDir());
         if (two) {
             other.show();
@@ -65,8 +94,29 @@ void Scan(benchmark::State& state, bool two)
         }
         loop.exec();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        longestStallMs = static_cast<double>(longestStall) / 1e6;
+        longestStallMs = stalls.LongestMs();
         state.counters["nodes"] = form.Tree().Count() + other.Tree().Count();
+    }
+    state.counters["stall_ms"] = longestStallMs;
+}
+
+void WindowAlfabetisera(benchmark::State& state)
+{
+    double longestStallMs = 0;
+    for (auto _ : state) {
+        TDirForm form;
+        form.show();
+        form.StartScan(ScanDir());
+        WaitFinished(form);
+        QElapsedTimer clock;
+        clock.start();
+        TStallMeter stalls;
+        form.Alfabetisera1->trigger();
+        while (form.CommandRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        longestStallMs = stalls.LongestMs();
+        state.counters["nodes"] = form.Tree().Count();
     }
     state.counters["stall_ms"] = longestStallMs;
 }
@@ -85,6 +135,7 @@ void TwoWindowScans(benchmark::State& state)
 
 BENCHMARK(WindowScan)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TwoWindowScans)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowAlfabetisera)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 #include "Dirdelf/TTreeModel.h"
 
-#include "Dirdelf/TTextCollator.h"
+#include "Dirdelf/TLabelCollator.h"
 
 #include <bit>
 #include <cerrno>
@@ -11,6 +11,41 @@
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <sys/uio.h>
+
+const TTreeModel& TTreeNode::Model() const
+{
+    return *static_cast<const TTreeModel*>(TNodePool::OwnerOf(this));
+}
+
+std::string_view TTreeNode::Text() const
+{
+    const TTreeModel& model = Model();
+    return model.FText.At(model.TextRef(this));
+}
+
+TTreeNode* TTreeNode::Parent() const
+{
+    const TTreeModel& model = Model();
+    TTreeNode* parent = model.RawParent(this);
+    return parent == model.FTop ? nullptr : parent;
+}
+
+uint32_t TTreeNode::ChildCount() const
+{
+    return Model().ChildCountOf(this);
+}
+
+TTreeNode* TTreeNode::Child(uint32_t row) const
+{
+    return Model().ChildOf(this, row);
+}
+
+uint32_t TTreeNode::SubtreeCount() const
+{
+    const TTreeModel::TFolder* folder = Model().FolderOf(this);
+    return folder ? folder->Subtree : 1;
+}
 
 int TTreeNode::Level() const
 {
@@ -22,9 +57,9 @@ int TTreeNode::Level() const
 
 TTreeModel::TTreeModel()
 {
-    FTop = FPool.Allocate();
-    *FTop = TTreeNode{};
-    FTop->FSubtreeCount = 1;
+    FTop = new (FPool.At(FPool.Allocate())) TTreeNode();
+    FTop->FText = FText.Add({});
+    NewFolder(FTop);
 }
 
 TTreeModel::~TTreeModel()
@@ -32,39 +67,46 @@ TTreeModel::~TTreeModel()
     FreeSubtree(FTop);
 }
 
-TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text)
+TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text, size_t prefixRoom)
 {
-    TTreeNode* node = FPool.Allocate();
-    *node = TTreeNode{};
-    node->FParent = parent;
-    node->FSubtreeCount = 1;
-    const auto length = static_cast<uint32_t>(text.size());
-    char* bytes = FText.Allocate(length);
-    if (length)
-        std::memcpy(bytes, text.data(), length);
-    node->FText = bytes;
-    node->FTextLength = length;
-    node->FTextCapacity = length;
+    const uint32_t textRef = FText.Add(text, prefixRoom);
+    TTreeNode* node = new (FPool.At(FPool.Allocate())) TTreeNode();
+    node->FParent = IndexOf(parent);
+    node->FText = textRef;
+    if (prefixRoom)
+        node->FRow |= TTreeNode::PrefixRoomBit;
     return node;
 }
 
 void TTreeModel::AppendChild(TTreeNode* parent, TTreeNode* child)
 {
-    const uint32_t count = parent->FChildCount;
-    // The capacity is the power of two at or above the count, so it grows exactly when
-    // the count is a power of two (or zero).
-    if (count == 0 || std::has_single_bit(count)) {
-        const size_t capacity = count == 0 ? 1 : size_t{count} * 2;
-        void* grown = std::realloc(parent->FChildren, capacity * sizeof(TTreeNode*));
-        if (!grown)
-            throw std::bad_alloc();
-        parent->FChildren = static_cast<TTreeNode**>(grown);
+    TFolder* folder = FolderOf(parent);
+    if (!folder)
+        folder = &NewFolder(parent);
+    const uint32_t count = folder->Count;
+    if (count == Capacity(*folder))
+        Resize(*folder, count == 0 ? 1 : count * 2);
+    SetRow(child, count);
+    folder->Children[count] = IndexOf(child);
+    folder->Count = count + 1;
+    for (TTreeNode* p = parent; p; p = RawParent(p))
+        ++FolderOf(p)->Subtree;
+}
+
+TTreeModel::TFolder& TTreeModel::NewFolder(TTreeNode* node)
+{
+    uint32_t index;
+    if (!FFreeFolders.empty()) {
+        index = FFreeFolders.back();
+        FFreeFolders.pop_back();
+    } else {
+        index = static_cast<uint32_t>(FFolders.size());
+        FFolders.emplace_back();
     }
-    child->FRow = count;
-    parent->FChildren[count] = child;
-    parent->FChildCount = count + 1;
-    for (TTreeNode* p = parent; p; p = p->FParent)
-        ++p->FSubtreeCount;
+    FFolders[index] = {nullptr, 0, 1, node->FText};
+    node->FText = index;
+    node->FRow |= TTreeNode::FolderBit;
+    return FFolders[index];
 }
 
 TTreeNode* TTreeModel::Add(std::string_view text)
@@ -74,9 +116,19 @@ TTreeNode* TTreeModel::Add(std::string_view text)
 
 TTreeNode* TTreeModel::AddChild(TTreeNode* parent, std::string_view text)
 {
+    return Insert(parent, text, 0);
+}
+
+TTreeNode* TTreeModel::AddChildWithPrefixRoom(TTreeNode* parent, std::string_view text)
+{
+    return Insert(parent, text, PrefixRoom);
+}
+
+TTreeNode* TTreeModel::Insert(TTreeNode* parent, std::string_view text, size_t prefixRoom)
+{
     TTreeNode* owner = parent ? parent : FTop;
-    Notify([&](TTreeObserver* o) { o->NodeAdding(parent, owner->FChildCount); });
-    TTreeNode* node = NewNode(owner, text);
+    Notify([&](TTreeObserver* o) { o->NodeAdding(parent, ChildCountOf(owner)); });
+    TTreeNode* node = NewNode(owner, text, prefixRoom);
     AppendChild(owner, node);
     InvalidateCursor();
     Notify([&](TTreeObserver* o) { o->NodeAdded(node); });
@@ -85,58 +137,108 @@ TTreeNode* TTreeModel::AddChild(TTreeNode* parent, std::string_view text)
 
 void TTreeModel::SetText(TTreeNode* node, std::string_view text)
 {
-    const auto length = static_cast<uint32_t>(text.size());
-    if (length <= node->FTextCapacity) {
-        // The new text may be a part of the old one: move, not copy.
-        if (length)
-            std::memmove(const_cast<char*>(node->FText), text.data(), length);
-    } else {
-        char* bytes = FText.Allocate(length);
-        std::memcpy(bytes, text.data(), length);
-        node->FText = bytes;
-        node->FTextCapacity = length;
+    if (uint32_t& ref = TextRef(node); !FText.Replace(ref, text)) {
+        ref = FText.Add(text);
+        node->FRow &= ~TTreeNode::PrefixRoomBit;
     }
-    node->FTextLength = length;
     Notify([&](TTreeObserver* o) { o->TextChanged(node); });
+}
+
+void TTreeModel::PrependText(TTreeNode* node, std::string_view prefix)
+{
+    // The room in front is used once; a label moved elsewhere has none.
+    if ((node->FRow & TTreeNode::PrefixRoomBit) && FText.Prepend(TextRef(node), prefix, PrefixRoom)) {
+        node->FRow &= ~TTreeNode::PrefixRoomBit;
+        Notify([&](TTreeObserver* o) { o->TextChanged(node); });
+        return;
+    }
+    std::string text(prefix);
+    text += node->Text();
+    SetText(node, text);
+}
+
+std::vector<TTreeNode*> TTreeModel::ChildList(const TTreeNode* parent) const
+{
+    const uint32_t count = ChildCountOf(parent);
+    std::vector<TTreeNode*> children(count);
+    for (uint32_t i = 0; i < count; ++i)
+        children[i] = ChildOf(parent, i);
+    return children;
+}
+
+uint32_t TTreeModel::Capacity(const TFolder& folder)
+{
+    return folder.Children ? folder.Children[-1] : 0;
+}
+
+void TTreeModel::Resize(TFolder& folder, uint32_t capacity)
+{
+    // The capacity is kept in the word before the list.
+    uint32_t* block = folder.Children ? folder.Children - 1 : nullptr;
+    if (capacity == 0) {
+        std::free(block);
+        folder.Children = nullptr;
+        return;
+    }
+    void* resized = std::realloc(block, (size_t{capacity} + 1) * sizeof(uint32_t));
+    if (!resized)
+        throw std::bad_alloc();
+    folder.Children = static_cast<uint32_t*>(resized) + 1;
+    folder.Children[-1] = capacity;
+}
+
+void TTreeModel::SetChildOrder(TTreeNode* parent, const std::vector<TTreeNode*>& children)
+{
+    // A list is put in order when it is complete (a scanned folder is ordered once it is
+    // finished): its storage is fitted to it then.
+    TFolder& folder = *FolderOf(parent);
+    if (Capacity(folder) > folder.Count)
+        Resize(folder, folder.Count);
+    uint32_t* cells = folder.Children;
+    for (uint32_t i = 0; i < children.size(); ++i) {
+        cells[i] = IndexOf(children[i]);
+        SetRow(children[i], i);
+    }
 }
 
 TTreeNode* TTreeModel::NextAfterSubtree(const TTreeNode* node) const
 {
-    for (const TTreeNode* n = node; n != FTop; n = n->FParent) {
-        const TTreeNode* parent = n->FParent;
-        if (n->FRow + 1 < parent->FChildCount)
-            return parent->FChildren[n->FRow + 1];
+    for (const TTreeNode* n = node; n != FTop; n = RawParent(n)) {
+        const TTreeNode* parent = RawParent(n);
+        if (n->Row() + 1 < ChildCountOf(parent))
+            return ChildOf(parent, n->Row() + 1);
     }
     return nullptr;
 }
 
 TTreeNode* TTreeModel::GetNext(const TTreeNode* node) const
 {
-    if (node->FChildCount)
-        return node->FChildren[0];
+    if (ChildCountOf(node))
+        return ChildOf(node, 0);
     return NextAfterSubtree(node);
 }
 
 TTreeNode* TTreeModel::Previous(const TTreeNode* node) const
 {
-    TTreeNode* parent = node->FParent;
-    if (node->FRow == 0)
+    TTreeNode* parent = RawParent(node);
+    if (node->Row() == 0)
         return parent == FTop ? nullptr : parent;
-    TTreeNode* n = parent->FChildren[node->FRow - 1];
-    while (n->FChildCount)
-        n = n->FChildren[n->FChildCount - 1];
+    TTreeNode* n = ChildOf(parent, node->Row() - 1);
+    while (const uint32_t count = ChildCountOf(n))
+        n = ChildOf(n, count - 1);
     return n;
 }
 
 void TTreeModel::Renumber(TTreeNode* parent, uint32_t from)
 {
-    for (uint32_t i = from; i < parent->FChildCount; ++i)
-        parent->FChildren[i]->FRow = i;
+    const uint32_t count = ChildCountOf(parent);
+    for (uint32_t i = from; i < count; ++i)
+        SetRow(ChildOf(parent, i), i);
 }
 
 bool TTreeModel::IsInSubtree(const TTreeNode* node, const TTreeNode* ancestor)
 {
-    for (const TTreeNode* n = node; n; n = n->FParent)
+    for (const TTreeNode* n = node; n; n = n->Parent())
         if (n == ancestor)
             return true;
     return false;
@@ -154,15 +256,15 @@ void TTreeModel::Delete(TTreeNode* node)
     if (FSelected && IsInSubtree(FSelected, node))
         FSelected = nullptr;
 
-    TTreeNode* parent = node->FParent;
-    const uint32_t row = node->FRow;
-    std::memmove(parent->FChildren + row, parent->FChildren + row + 1,
-                 (parent->FChildCount - row - 1) * sizeof(TTreeNode*));
-    --parent->FChildCount;
+    TTreeNode* parent = RawParent(node);
+    TFolder* folder = FolderOf(parent);
+    const uint32_t row = node->Row();
+    std::memmove(folder->Children + row, folder->Children + row + 1, (folder->Count - row - 1) * sizeof(uint32_t));
+    --folder->Count;
     Renumber(parent, row);
-    const uint32_t removed = node->FSubtreeCount;
-    for (TTreeNode* p = parent; p; p = p->FParent)
-        p->FSubtreeCount -= removed;
+    const uint32_t removed = node->SubtreeCount();
+    for (TTreeNode* p = parent; p; p = RawParent(p))
+        FolderOf(p)->Subtree -= removed;
     FreeSubtree(node);
 
     if (atCursor && follower) {
@@ -176,29 +278,30 @@ void TTreeModel::Delete(TTreeNode* node)
 
 void TTreeModel::FreeSubtree(TTreeNode* node)
 {
-    if (node->FChildCount == 0 && node != FTop) {
-        std::free(node->FChildren);
-        FPool.Release(node);
+    if (!FolderOf(node)) {
+        FPool.Release(IndexOf(node));
         return;
     }
-    std::vector<TTreeNode*> pending{node};
+    std::vector<uint32_t> pending{IndexOf(node)};
     while (!pending.empty()) {
-        TTreeNode* n = pending.back();
+        const uint32_t index = pending.back();
         pending.pop_back();
-        pending.insert(pending.end(), n->FChildren, n->FChildren + n->FChildCount);
-        std::free(n->FChildren);
-        n->FChildren = nullptr;
-        n->FChildCount = 0;
-        if (n != FTop)
-            FPool.Release(n);
+        TTreeNode* n = NodeAt(index);
+        if (TFolder* folder = FolderOf(n)) {
+            pending.insert(pending.end(), folder->Children, folder->Children + folder->Count);
+            Resize(*folder, 0);
+            FFreeFolders.push_back(n->FText);
+        }
+        FPool.Release(index);
     }
 }
 
 void TTreeModel::Clear()
 {
-    while (FTop->FChildCount)
-        Delete(FTop->FChildren[FTop->FChildCount - 1]);
+    while (const uint32_t count = ChildCountOf(FTop))
+        Delete(ChildOf(FTop, count - 1));
     FText.Clear();
+    TextRef(FTop) = FText.Add({});
 }
 
 TTreeNode* TTreeModel::Descend(int index) const
@@ -206,16 +309,18 @@ TTreeNode* TTreeModel::Descend(int index) const
     auto left = static_cast<uint32_t>(index);
     const TTreeNode* n = FTop;
     for (;;) {
-        for (uint32_t i = 0; i < n->FChildCount; ++i) {
-            TTreeNode* child = n->FChildren[i];
-            if (left < child->FSubtreeCount) {
+        const uint32_t count = ChildCountOf(n);
+        for (uint32_t i = 0; i < count; ++i) {
+            TTreeNode* child = ChildOf(n, i);
+            const uint32_t subtree = child->SubtreeCount();
+            if (left < subtree) {
                 if (left == 0)
                     return child;
                 --left;
                 n = child;
                 goto next_level;
             }
-            left -= child->FSubtreeCount;
+            left -= subtree;
         }
         return nullptr; // not reached for an index below Count()
     next_level:;
@@ -245,10 +350,10 @@ int TTreeModel::AbsoluteIndex(const TTreeNode* node) const
     if (node == FCursorNode)
         return FCursorIndex;
     int index = 0;
-    for (const TTreeNode* n = node; n != FTop; n = n->FParent) {
-        const TTreeNode* parent = n->FParent;
-        for (uint32_t i = 0; i < n->FRow; ++i)
-            index += static_cast<int>(parent->FChildren[i]->FSubtreeCount);
+    for (const TTreeNode* n = node; n != FTop; n = RawParent(n)) {
+        const TTreeNode* parent = RawParent(n);
+        for (uint32_t i = 0; i < n->Row(); ++i)
+            index += static_cast<int>(ChildOf(parent, i)->SubtreeCount());
         if (parent != FTop)
             ++index;
     }
@@ -276,7 +381,7 @@ void TTreeModel::CustomSort(TTreeNode* node, TCompare compare, void* data)
 void TTreeModel::ReorderChildren(TTreeNode* node, const std::vector<uint32_t>& rows)
 {
     TTreeNode* parent = node ? node : FTop;
-    const uint32_t count = parent->FChildCount;
+    const uint32_t count = ChildCountOf(parent);
     if (rows.size() != count)
         throw std::invalid_argument("ReorderChildren: not one row per child");
     if (count < 2)
@@ -287,79 +392,185 @@ void TTreeModel::ReorderChildren(TTreeNode* node, const std::vector<uint32_t>& r
         if (rows[i] >= count || seen[rows[i]])
             throw std::invalid_argument("ReorderChildren: not one row per child");
         seen[rows[i]] = true;
-        ordered[i] = parent->FChildren[rows[i]];
+        ordered[i] = ChildOf(parent, rows[i]);
     }
     Notify([&](TTreeObserver* o) { o->ChildrenReordering(Outer(parent), false); });
-    std::copy(ordered.begin(), ordered.end(), parent->FChildren);
-    Renumber(parent, 0);
+    SetChildOrder(parent, ordered);
     InvalidateCursor();
     Notify([&](TTreeObserver* o) { o->ChildrenReordered(Outer(parent), false); });
 }
 
 void TTreeModel::AlphaSort()
 {
-    Notify([&](TTreeObserver* o) { o->ChildrenReordering(nullptr, true); });
-    const TTextCollator collator(Qt::CaseSensitive);
-    std::vector<QCollatorSortKey> keys;
-    std::vector<TTreeNode*> pending{FTop};
-    while (!pending.empty()) {
-        TTreeNode* parent = pending.back();
-        pending.pop_back();
-        const uint32_t count = parent->FChildCount;
+    TAlphaSortSteps steps(*this);
+    steps.Finish();
+}
+
+TTreeModel::TAlphaSortSteps::TAlphaSortSteps(TTreeModel& tree)
+    : FTree(tree)
+    , FCollator(std::make_unique<TLabelCollator>(Qt::CaseSensitive))
+{
+    FTree.AddObserver(this);
+    Restart();
+}
+
+TTreeModel::TAlphaSortSteps::~TAlphaSortSteps()
+{
+    FTree.RemoveObserver(this);
+}
+
+void TTreeModel::TAlphaSortSteps::Restart()
+{
+    FPending.assign(1, IndexOf(FTree.FTop));
+    FFolders.clear();
+    FOrders.clear();
+    FStale = false;
+}
+
+bool TTreeModel::TAlphaSortSteps::Prepare(std::chrono::steady_clock::time_point deadline)
+{
+    struct TEntry {
+        TLabelCollator::TPrefix Prefix;
+        std::string_view Label;
+        uint32_t Node;
+    };
+    std::vector<TEntry> entries;
+    while (!FPending.empty()) {
+        const TTreeNode* parent = FTree.NodeAt(FPending.back());
+        FPending.pop_back();
+        const uint32_t count = FTree.ChildCountOf(parent);
+        const uint32_t* children = count ? FTree.FolderOf(parent)->Children : nullptr;
         if (count >= 2) {
-            keys.clear();
-            keys.reserve(count);
-            for (uint32_t i = 0; i < count; ++i)
-                keys.push_back(collator.SortKey(parent->FChildren[i]->Text()));
-            // Rows still match the key positions until Renumber runs.
-            std::stable_sort(parent->FChildren, parent->FChildren + count,
-                             [&](const TTreeNode* a, const TTreeNode* b) {
-                                 return keys[a->FRow].compare(keys[b->FRow]) < 0;
-                             });
-            Renumber(parent, 0);
+            entries.clear();
+            for (uint32_t i = 0; i < count; ++i) {
+                const std::string_view label = FTree.NodeAt(children[i])->Text();
+                entries.push_back({FCollator->Prefix(label), label, children[i]});
+            }
+            std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
+                return FCollator->CompareWith(a.Label, b.Label, 0, a.Prefix, b.Prefix) < 0;
+            });
+            FFolders.emplace_back(IndexOf(parent), FOrders.size());
+            for (const TEntry& e : entries)
+                FOrders.push_back(e.Node);
         }
         for (uint32_t i = 0; i < count; ++i)
-            if (parent->FChildren[i]->FChildCount)
-                pending.push_back(parent->FChildren[i]);
+            if (FTree.ChildCountOf(FTree.NodeAt(children[i])))
+                FPending.push_back(children[i]);
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
     }
-    InvalidateCursor();
-    Notify([&](TTreeObserver* o) { o->ChildrenReordered(nullptr, true); });
+    return FPending.empty();
 }
+
+void TTreeModel::TAlphaSortSteps::Finish()
+{
+    if (FStale)
+        Restart();
+    Prepare(std::chrono::steady_clock::time_point::max());
+    FFinishing = true;
+    FTree.Notify([&](TTreeObserver* o) { o->ChildrenReordering(nullptr, true); });
+    for (const auto& [folder, start] : FFolders) {
+        TTreeNode* parent = FTree.NodeAt(folder);
+        uint32_t* cells = FTree.FolderOf(parent)->Children;
+        const uint32_t count = FTree.ChildCountOf(parent);
+        for (uint32_t i = 0; i < count; ++i) {
+            cells[i] = FOrders[start + i];
+            SetRow(FTree.NodeAt(cells[i]), i);
+        }
+    }
+    FTree.InvalidateCursor();
+    FTree.Notify([&](TTreeObserver* o) { o->ChildrenReordered(nullptr, true); });
+    FFinishing = false;
+    Restart();
+}
+
+namespace {
+
+// A line end followed by the TABs of the next line, as one piece of the output.
+constexpr size_t MaxTabsAPiece = 254;
+const std::string LineEndAndTabs = "\r\n" + std::string(MaxTabsAPiece, '\t');
+
+// Pieces of the saved text gathered for one writev call.
+class TPieceWriter {
+public:
+    explicit TPieceWriter(int fd) : FFd(fd) {}
+    void operator()(const char* data, size_t size)
+    {
+        if (size == 0)
+            return;
+        FPieces[FCount++] = {const_cast<char*>(data), size};
+        if (FCount == std::size(FPieces))
+            Flush();
+    }
+    void Flush()
+    {
+        iovec* piece = FPieces;
+        int left = static_cast<int>(FCount);
+        FCount = 0;
+        while (left > 0 && !FFailed) {
+            const ssize_t written = writev(FFd, piece, left);
+            if (written < 0) {
+                FFailed = errno != EINTR;
+                continue;
+            }
+            // A short write: go on from where it stopped.
+            auto done = static_cast<size_t>(written);
+            while (left > 0 && done >= piece->iov_len) {
+                done -= piece->iov_len;
+                ++piece;
+                --left;
+            }
+            if (left > 0) {
+                piece->iov_base = static_cast<char*>(piece->iov_base) + done;
+                piece->iov_len -= done;
+            }
+        }
+    }
+    bool Failed() const { return FFailed; }
+
+private:
+    int FFd;
+    iovec FPieces[1024];
+    size_t FCount = 0;
+    bool FFailed = false;
+};
+
+} // namespace
 
 template <class Sink> void TTreeModel::Write(Sink& sink) const
 {
-    std::string buffer;
-    buffer.reserve(1 << 20);
-    // Pre-order walk that keeps the depth as it goes down and comes back up.
+    // Pre-order walk that keeps the depth as it goes down and comes back up. Each label
+    // goes out from the arena as it is; between two labels, one piece holds the line end
+    // and the next line's TABs.
     const TTreeNode* n = GetFirstNode();
-    int level = 0;
+    size_t level = 0;
+    const auto lineEnd = [&](size_t nextLevel) {
+        const size_t first = std::min(nextLevel, MaxTabsAPiece);
+        sink(LineEndAndTabs.data(), 2 + first);
+        for (size_t tabs = first; tabs < nextLevel; tabs += MaxTabsAPiece)
+            sink(LineEndAndTabs.data() + 2, std::min(nextLevel - tabs, MaxTabsAPiece));
+    };
     while (n) {
-        buffer.append(static_cast<size_t>(level), '\t');
-        buffer.append(n->Text());
-        buffer.append("\r\n");
-        if (buffer.size() >= (1 << 20) - 4096) {
-            sink(buffer);
-            buffer.clear();
-        }
-        if (n->FChildCount) {
-            n = n->FChildren[0];
+        const std::string_view text = n->Text();
+        sink(text.data(), text.size());
+        if (ChildCountOf(n)) {
+            n = ChildOf(n, 0);
             ++level;
-            continue;
+        } else {
+            while (n != FTop && n->Row() + 1 >= ChildCountOf(RawParent(n))) {
+                n = RawParent(n);
+                --level;
+            }
+            n = n == FTop ? nullptr : ChildOf(RawParent(n), n->Row() + 1);
         }
-        while (n != FTop && n->FRow + 1 >= n->FParent->FChildCount) {
-            n = n->FParent;
-            --level;
-        }
-        n = n == FTop ? nullptr : n->FParent->FChildren[n->FRow + 1];
+        lineEnd(n ? level : 0);
     }
-    if (!buffer.empty())
-        sink(buffer);
 }
 
 std::string TTreeModel::SaveToString() const
 {
     std::string text;
-    auto sink = [&](const std::string& chunk) { text += chunk; };
+    auto sink = [&](const char* data, size_t size) { text.append(data, size); };
     Write(sink);
     return text;
 }
@@ -369,25 +580,41 @@ void TTreeModel::SaveToFile(const std::string& fileName) const
     std::FILE* file = std::fopen(fileName.c_str(), "wb");
     if (!file)
         throw std::runtime_error("Cannot create file " + fileName);
-    bool failed = false;
-    auto sink = [&](const std::string& chunk) {
-        if (!failed && std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size())
-            failed = true;
-    };
     try {
-        Write(sink);
+        WriteToFile(file, fileName);
     } catch (...) {
         std::fclose(file);
         throw;
     }
     // A full disk must not pass for a saved tree.
-    if (std::fclose(file) != 0 || failed)
+    if (std::fclose(file) != 0)
         throw std::runtime_error("Cannot write file " + fileName);
+}
+
+void TTreeModel::WriteToFile(std::FILE* stream, const std::string& name) const
+{
+    // What the stream holds goes first; then the pieces go straight to its file.
+    bool failed = std::fflush(stream) != 0;
+    if (const int fd = fileno(stream); fd >= 0 && !failed) {
+        TPieceWriter writer(fd);
+        Write(writer);
+        writer.Flush();
+        failed = writer.Failed();
+    } else if (!failed) {
+        auto sink = [&](const char* data, size_t size) {
+            if (!failed && std::fwrite(data, 1, size, stream) != size)
+                failed = true;
+        };
+        Write(sink);
+        failed = std::fflush(stream) != 0 || failed;
+    }
+    if (failed)
+        throw std::runtime_error("Cannot write file " + name);
 }
 
 void TTreeModel::SaveToStream(std::ostream& stream) const
 {
-    auto sink = [&](const std::string& chunk) { stream.write(chunk.data(), static_cast<std::streamsize>(chunk.size())); };
+    auto sink = [&](const char* data, size_t size) { stream.write(data, static_cast<std::streamsize>(size)); };
     Write(sink);
 }
 

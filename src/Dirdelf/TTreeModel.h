@@ -1,11 +1,17 @@
 #pragma once
+#include "Dirdelf/TLabelCollator.h"
 #include "Dirdelf/TNodePool.h"
 #include "Dirdelf/TTextArena.h"
 #include "Dirdelf/TTreeNode.h"
 #include "Dirdelf/TTreeObserver.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <deque>
 #include <iosfwd>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +36,12 @@ public:
     // A node placed as the parent's last child; a null parent adds a top-level node.
     TTreeNode* AddChild(TTreeNode* parent, std::string_view text);
     void SetText(TTreeNode* node, std::string_view text);
+    // AddChild for a label that will get a prefix of at most PrefixRoom bytes (a scanned
+    // folder's size text): PrependText then needs no new storage for it.
+    static constexpr size_t PrefixRoom = 12;
+    TTreeNode* AddChildWithPrefixRoom(TTreeNode* parent, std::string_view text);
+    // SetText with `prefix` followed by the present label.
+    void PrependText(TTreeNode* node, std::string_view prefix);
     // Removes the node and its whole subtree; later absolute indexes move down by the
     // subtree's size. A selected node inside the subtree leaves no selection.
     void Delete(TTreeNode* node);
@@ -37,18 +49,18 @@ public:
     void Clear();
 
     // The number of nodes at all levels.
-    int Count() const { return static_cast<int>(FTop->FSubtreeCount) - 1; }
+    int Count() const { return static_cast<int>(FolderOf(FTop)->Subtree) - 1; }
     // The node at an absolute index; throws std::out_of_range("Invalid index") outside
     // 0 .. Count() - 1.
     TTreeNode* GetNodeFromIndex(int index);
     int AbsoluteIndex(const TTreeNode* node) const;
     // The next node in depth-first pre-order, or nullptr after the last.
     TTreeNode* GetNext(const TTreeNode* node) const;
-    TTreeNode* GetFirstNode() const { return FTop->FChildCount ? FTop->FChildren[0] : nullptr; }
+    TTreeNode* GetFirstNode() const { return ChildCountOf(FTop) ? ChildOf(FTop, 0) : nullptr; }
     TTreeNode* Parent(const TTreeNode* node) const { return node->Parent(); }
     int Level(const TTreeNode* node) const { return node->Level(); }
-    int TopLevelCount() const { return static_cast<int>(FTop->FChildCount); }
-    TTreeNode* TopLevelNode(int row) const { return FTop->FChildren[row]; }
+    int TopLevelCount() const { return static_cast<int>(ChildCountOf(FTop)); }
+    TTreeNode* TopLevelNode(int row) const { return ChildOf(FTop, static_cast<uint32_t>(row)); }
     // True when `node` is `ancestor` or lies below it.
     static bool IsInSubtree(const TTreeNode* node, const TTreeNode* ancestor);
 
@@ -69,6 +81,11 @@ public:
     // Orders the top-level nodes and the children of every node, ascending by the locale's
     // case-sensitive comparison of the labels.
     void AlphaSort();
+    // AlphaSort in steps, for a window that must stay live on a large tree: Prepare works
+    // out the new orders a few folders at a time while the tree stays as it is, Finish puts
+    // them all in place at once (one notification, a walk over the tree). A change of the
+    // tree in between makes Finish work them out again.
+    class TAlphaSortSteps;
 
     // Writes the tree as text: per node in pre-order, one TAB per ancestor, the label and
     // CR LF. Throws std::runtime_error("Cannot create file NAME") when the file cannot be
@@ -88,7 +105,43 @@ public:
     void RemoveObserver(TTreeObserver* observer);
 
 private:
-    TTreeNode* NewNode(TTreeNode* parent, std::string_view text);
+    friend class TTreeNode;
+    // SaveToFile's writing: the pieces straight from the arena to the file's descriptor.
+    void WriteToFile(std::FILE* stream, const std::string& name) const;
+    // The children of a node that has had any, and the reference of its label.
+    struct TFolder {
+        uint32_t* Children; // cell indexes, malloc'd after a word that holds their capacity
+        uint32_t Count;
+        uint32_t Subtree; // nodes in the subtree, the node itself included
+        uint32_t Text;    // the node's label in FText
+    };
+
+    TTreeNode* NodeAt(uint32_t index) const { return std::launder(reinterpret_cast<TTreeNode*>(FPool.At(index))); }
+    static uint32_t IndexOf(const TTreeNode* node) { return TNodePool::IndexOf(node); }
+    TFolder* FolderOf(const TTreeNode* node) const
+    {
+        return (node->FRow & TTreeNode::FolderBit) ? &FFolders[node->FText] : nullptr;
+    }
+    uint32_t& TextRef(TTreeNode* node) const { return (node->FRow & TTreeNode::FolderBit) ? FFolders[node->FText].Text : node->FText; }
+    uint32_t TextRef(const TTreeNode* node) const { return TextRef(const_cast<TTreeNode*>(node)); }
+    TFolder& NewFolder(TTreeNode* node);
+    uint32_t ChildCountOf(const TTreeNode* node) const
+    {
+        const TFolder* folder = FolderOf(node);
+        return folder ? folder->Count : 0;
+    }
+    TTreeNode* ChildOf(const TTreeNode* node, uint32_t row) const { return NodeAt(FolderOf(node)->Children[row]); }
+    // The parent, FTop for a top-level node, nullptr for FTop.
+    TTreeNode* RawParent(const TTreeNode* node) const { return node->FParent ? NodeAt(node->FParent) : nullptr; }
+    static void SetRow(TTreeNode* node, uint32_t row) { node->FRow = (node->FRow & ~TTreeNode::RowMask) | row; }
+    static uint32_t Capacity(const TFolder& folder);
+    static void Resize(TFolder& folder, uint32_t capacity);
+    std::vector<TTreeNode*> ChildList(const TTreeNode* parent) const;
+    void SetChildOrder(TTreeNode* parent, const std::vector<TTreeNode*>& children);
+
+    // The node as the parent's last child (FTop for a null parent), observers told.
+    TTreeNode* Insert(TTreeNode* parent, std::string_view text, size_t prefixRoom);
+    TTreeNode* NewNode(TTreeNode* parent, std::string_view text, size_t prefixRoom);
     void AppendChild(TTreeNode* parent, TTreeNode* child);
     void FreeSubtree(TTreeNode* node);
     TTreeNode* NextAfterSubtree(const TTreeNode* node) const;
@@ -100,8 +153,10 @@ private:
     template <class Sink> void Write(Sink& sink) const;
     void InvalidateCursor() { FCursorNode = nullptr; }
 
-    TNodePool FPool;
+    TNodePool FPool{this};
     TTextArena FText;
+    mutable std::deque<TFolder> FFolders; // of the nodes that have had children
+    std::vector<uint32_t> FFreeFolders;   // records of deleted nodes, to reuse
     TTreeNode* FTop;            // invisible parent of the top-level nodes
     TTreeNode* FSelected = nullptr;
     TTreeNode* FCursorNode = nullptr; // the node GetNodeFromIndex last found
@@ -110,15 +165,44 @@ private:
     std::vector<TTreeObserver*> FObservers;
 };
 
+class TTreeModel::TAlphaSortSteps : private TTreeObserver {
+public:
+    explicit TAlphaSortSteps(TTreeModel& tree);
+    ~TAlphaSortSteps() override;
+    TAlphaSortSteps(const TAlphaSortSteps&) = delete;
+    TAlphaSortSteps& operator=(const TAlphaSortSteps&) = delete;
+
+    // Works until `deadline` (looking at the clock after each folder); true once every
+    // order is known.
+    bool Prepare(std::chrono::steady_clock::time_point deadline);
+    void Finish();
+
+private:
+    void Restart();
+    void Changed() { FStale = FStale || !FFinishing; }
+    void NodeAdding(TTreeNode*, uint32_t) override { Changed(); }
+    void NodeRemoving(TTreeNode*) override { Changed(); }
+    void TextChanged(TTreeNode*) override { Changed(); }
+    void ChildrenReordering(TTreeNode*, bool) override { Changed(); }
+
+    TTreeModel& FTree;
+    std::unique_ptr<TLabelCollator> FCollator;
+    std::vector<uint32_t> FPending;                      // folders still to order
+    std::vector<std::pair<uint32_t, size_t>> FFolders;   // folder, where its order starts
+    std::vector<uint32_t> FOrders;                       // the children of each, in order
+    bool FStale = false;
+    bool FFinishing = false;
+};
+
 template <class Less> void TTreeModel::SortChildren(TTreeNode* node, Less less)
 {
     TTreeNode* parent = node ? node : FTop;
-    if (parent->FChildCount < 2)
+    if (ChildCountOf(parent) < 2)
         return;
     Notify([&](TTreeObserver* o) { o->ChildrenReordering(Outer(parent), false); });
-    std::stable_sort(parent->FChildren, parent->FChildren + parent->FChildCount,
-                     [&](const TTreeNode* a, const TTreeNode* b) { return less(a, b); });
-    Renumber(parent, 0);
+    std::vector<TTreeNode*> children = ChildList(parent);
+    std::stable_sort(children.begin(), children.end(), [&](const TTreeNode* a, const TTreeNode* b) { return less(a, b); });
+    SetChildOrder(parent, children);
     InvalidateCursor();
     Notify([&](TTreeObserver* o) { o->ChildrenReordered(Outer(parent), false); });
 }

@@ -8,9 +8,21 @@
 
 void AlfabetiseraTree(TTreeModel& tree)
 {
-    const int count = tree.Count();
-    for (int index = 0; index < count; ++index) {
-        TTreeNode* node = tree.GetNodeFromIndex(index);
+    TAlfabetiseraSteps(tree).RunUntil(std::chrono::steady_clock::time_point::max());
+}
+
+TAlfabetiseraSteps::TAlfabetiseraSteps(TTreeModel& tree)
+    : FTree(tree)
+    , FCount(tree.Count())
+{
+}
+
+bool TAlfabetiseraSteps::RunUntil(std::chrono::steady_clock::time_point deadline)
+{
+    for (; FNext < FCount; ++FNext) {
+        if (FNext % 256 == 0 && FNext > 0 && std::chrono::steady_clock::now() >= deadline)
+            return false;
+        TTreeNode* node = FTree.GetNodeFromIndex(FNext);
         std::string_view rest = TrimControls(node->Text());
         const size_t blank = rest.find(' ');
         if (blank != std::string_view::npos)
@@ -19,9 +31,14 @@ void AlfabetiseraTree(TTreeModel& tree)
         if (rest.starts_with("GB "))
             rest.remove_prefix(3);
         if (rest != node->Text())
-            tree.SetText(node, rest);
+            FTree.SetText(node, rest);
     }
-    tree.AlphaSort();
+    if (!FSort)
+        FSort.emplace(FTree);
+    if (!FSort->Prepare(deadline))
+        return false;
+    FSort->Finish();
+    return true;
 }
 
 void DeleteMp3Nodes(TTreeModel& tree)

@@ -5,8 +5,10 @@
 #include "DirdelfWindow/TTreeSizes.h"
 #include "DirdelfWindow/TTreemapForm.h"
 #include "Dirdelf/TTreeModel.h"
+#include "Dirdelf/TreeCommands.h"
 #include "SpinThread/TSpinThread.h"
 #include "SpinThread/TTreeApplier.h"
+#include "WindowKit/TBusyCursor.h"
 #include "WindowKit/TSlotGuard.h"
 
 #include <QAction>

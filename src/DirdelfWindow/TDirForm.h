@@ -3,12 +3,15 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 class QAction;
 class QTimer;
 class QMenu;
+class TAlfabetiseraSteps;
+class TBusyCursor;
 class TDirTreeView;
 class TSpinThread;
 class TTreeApplier;
@@ -59,6 +62,13 @@ public:
     // The treemap window, once "Trädkarta" has opened it.
     TTreemapForm* Treemap = nullptr;
 
+    // A finished tree of at least this many nodes gets "Alfabetisera" in slices of at most
+    // CommandSlice each, with the window disabled in between, so that the event loop never
+    // stalls long; a smaller tree, or one still being scanned, in one go.
+    static constexpr int SlicedCommandNodes = 100000;
+    static constexpr std::chrono::milliseconds CommandSlice{10};
+    bool CommandRunning() const { return FAlfabetisera != nullptr; }
+
 public slots:
     void ScanFinished();
 
@@ -67,6 +77,8 @@ private:
     void SelectionFromTree();
     void SelectFromTreemap(TTreeNode* node);
     void RefreshTreemap();
+    void AlfabetiseraSlice();
+    void EndSlicedCommand();
 
     std::unique_ptr<TTreeModel> FTree;
     TTreeItemModel* FItemModel = nullptr;
@@ -77,5 +89,7 @@ private:
     std::string FRootFolder;
     // While the scan runs, an open treemap is drawn again every second.
     QTimer* FTreemapTimer = nullptr;
+    std::unique_ptr<TAlfabetiseraSteps> FAlfabetisera; // a sliced "Alfabetisera" under way
+    std::unique_ptr<TBusyCursor> FCommandCursor;       // shown while it runs
     bool FSyncingSelection = false;
 };

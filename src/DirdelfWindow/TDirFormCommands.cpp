@@ -4,6 +4,10 @@
 #include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
+#include "SpinThread/TSpinThread.h"
+#include "WindowKit/TSlotGuard.h"
+
+#include <QTimer>
 
 void TDirForm::XpandClick()
 {
@@ -24,8 +28,43 @@ void TDirForm::SaveTxtClick()
 
 void TDirForm::Alfabetisera1Click()
 {
-    TBusyCursor busy;
-    AlfabetiseraTree(*FTree);
+    if (CommandRunning())
+        return;
+    // The scan's changes may not come between two slices: while it runs, in one go.
+    const bool scanning = FScanThread && !FScanThread->isFinished();
+    if (FTree->Count() < SlicedCommandNodes || scanning) {
+        TBusyCursor busy;
+        AlfabetiseraTree(*FTree);
+        return;
+    }
+    // Nothing else may change the tree between two slices: the window (with its rename
+    // dialogs) takes no input until the command is done.
+    FCommandCursor = std::make_unique<TBusyCursor>();
+    FAlfabetisera = std::make_unique<TAlfabetiseraSteps>(*FTree);
+    setEnabled(false);
+    AlfabetiseraSlice();
+}
+
+void TDirForm::AlfabetiseraSlice()
+{
+    bool done = true;
+    try {
+        done = FAlfabetisera->RunUntil(std::chrono::steady_clock::now() + CommandSlice);
+    } catch (...) {
+        EndSlicedCommand();
+        throw;
+    }
+    if (done)
+        EndSlicedCommand();
+    else
+        QTimer::singleShot(0, this, Guarded(this, &TDirForm::AlfabetiseraSlice));
+}
+
+void TDirForm::EndSlicedCommand()
+{
+    FAlfabetisera.reset();
+    FCommandCursor.reset();
+    setEnabled(true);
 }
 
 void TDirForm::mp31Click()

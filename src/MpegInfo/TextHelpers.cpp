@@ -225,6 +225,9 @@ std::string_view FirstChars(std::string_view s, int count)
 {
     if (count <= 0)
         return {};
+    // No more bytes than characters wanted: the whole text, without counting.
+    if (s.size() <= static_cast<size_t>(count))
+        return s;
     return s.substr(0, ByteOffsetOfChar(s, count));
 }
 

@@ -1,15 +1,12 @@
 #pragma once
-#include <QString>
-#include <QStringDecoder>
+#include "Dirdelf/TLabelCollator.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
 class TTreeModel;
 class TTreeNode;
-struct UCollator;
 
 // The order of a finished folder's children: the greater label first, by the locale's
 // case-insensitive comparison. Since labels start with the right-aligned size, larger
@@ -19,47 +16,33 @@ struct UCollator;
 // case-insensitive locale comparison of the two labels (TTextCollator).
 int CompareSizeLabels(const TTreeNode* a, const TTreeNode* b, void* data);
 
-// The same order through ICU sort keys, made with the collator settings of TTextCollator:
-// one collation per label instead of one per comparison. A scan makes each child's key
-// when the child's label is final and keeps the keys of a folder in one block of bytes;
-// sorting compares 8 bytes past the keys' common prefix first, so that a folder of a
-// hundred thousand children sorts in a few milliseconds. Main thread only.
+// The same order, made cheap. Two size texts of one width (SizeLabel's text, the start of
+// every scanned label) differ first in a blank against a digit or in two digits, at the
+// same place, so the collation orders them by the number they show, the gigabyte form
+// above the megabyte form; only labels with equal size texts (or of other widths) need
+// the collation, and among equal size texts the first characters of the names mostly
+// decide (TLabelCollator's prefixes). A scan records each child's size text when the
+// child's label is final; finishing a folder then only sorts. Main thread only.
 class TSizeOrder {
 public:
-    // The keys of one folder's children, by row.
+    // The size texts of one folder's children, by row.
     class TKeys {
     public:
-        bool Has(uint32_t row) const { return row < FRefs.size() && FRefs[row].Length != 0; }
-        void Clear()
-        {
-            FBytes.clear();
-            FRefs.clear();
-        }
+        bool Has(uint32_t row) const { return row < FKeys.size() && FKeys[row] != 0; }
+        void Clear() { FKeys.clear(); }
 
     private:
         friend class TSizeOrder;
-        struct TRef {
-            uint32_t Offset;
-            uint32_t Length; // 0: no key yet
-        };
-        std::string FBytes;
-        std::vector<TRef> FRefs;
+        std::vector<uint64_t> FKeys; // SizeTextKey; 0: none yet
     };
 
-    TSizeOrder();
-    ~TSizeOrder();
-    TSizeOrder(const TSizeOrder&) = delete;
-    TSizeOrder& operator=(const TSizeOrder&) = delete;
-
-    // The key of `label` for the child at `row`; rows between get none yet.
-    void SetKey(TKeys& keys, uint32_t row, std::string_view label);
+    // Records that the child at `row` is labelled `sizeText` (as SizeLabel wrote it)
+    // followed by its name; rows between get none yet.
+    void SetKey(TKeys& keys, uint32_t row, std::string_view sizeText) const;
     // Orders the children of `folder` (not deeper) as CustomSort with CompareSizeLabels
-    // would, stably; a child without a key gets one from its label.
-    void Sort(TTreeModel& tree, TTreeNode* folder, TKeys& keys);
+    // would, stably. Without a size text for every child, it compares whole labels.
+    void Sort(TTreeModel& tree, TTreeNode* folder, const TKeys& keys) const;
 
 private:
-    UCollator* FCollator = nullptr;
-    QStringDecoder FDecoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
-    QString FText;
-    std::string FKey;
+    TLabelCollator FCollator{Qt::CaseInsensitive};
 };

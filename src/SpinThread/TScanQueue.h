@@ -44,7 +44,10 @@
 //   M  thread.wait()                safe only after Cancel or after Close has returned
 class TScanQueue {
 public:
-    static constexpr uint32_t DefaultCapacity = 1 << 20;
+    // 256 KiB: about 25 ms of a fast scan, enough to ride out the main thread's slices on
+    // a busy machine (64 KiB made the walk wait on a full ring under load, 256 KiB to 1 MiB
+    // did not); each KiB more is resident for the whole scan.
+    static constexpr uint32_t DefaultCapacity = 1 << 18;
     static constexpr uint32_t ChangesPerWake = 1024;
     static constexpr std::chrono::microseconds WaitBeforeWake{5000};
     static constexpr std::chrono::microseconds Slice{4000};

@@ -44,7 +44,9 @@ void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts&
     TOpenFolder& parent = FOpenFolders.back();
     if (!parent.Node)
         return;
-    FLabel = SizeLabel(bytes);
+    FLabel.clear();
+    AppendSizeLabel(FLabel, bytes);
+    const size_t sizeText = FLabel.size();
     FLabel += name;
     TTreeNode* node;
     {
@@ -52,7 +54,7 @@ void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts&
         node = FTree.AddChild(parent.Node, FLabel);
     }
     if (!parent.KeysStale)
-        FOrder.SetKey(parent.Keys, node->Row(), FLabel);
+        FOrder.SetKey(parent.Keys, node->Row(), std::string_view(FLabel).substr(0, sizeText));
 }
 
 void TTreeApplier::Folder(std::string_view name, const TEntryFacts&)
@@ -61,7 +63,7 @@ void TTreeApplier::Folder(std::string_view name, const TEntryFacts&)
     TTreeNode* node = nullptr;
     if (parent.Node) {
         TOwnChange own(FOwnChange);
-        node = FTree.AddChild(parent.Node, name);
+        node = FTree.AddChildWithPrefixRoom(parent.Node, name);
     }
     Open(node);
 }
@@ -74,10 +76,10 @@ void TTreeApplier::FinishFolder(int64_t total, int)
     if (!node)
         return;
     node->SetFlag(TTreeNode::FlagScanOpen, false);
-    FLabel = SizeLabel(total);
-    FLabel += node->Text();
+    FLabel.clear();
+    AppendSizeLabel(FLabel, total);
     TOwnChange own(FOwnChange);
-    FTree.SetText(node, FLabel);
+    FTree.PrependText(node, FLabel);
     if (!FOpenFolders.empty()) {
         TOpenFolder& parent = FOpenFolders.back();
         if (!parent.KeysStale)

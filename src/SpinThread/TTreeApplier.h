@@ -21,10 +21,10 @@ class TTreeNode;
 // open folder (or one inside a deleted subtree) is forgotten, and whatever the scan still
 // finds below it is dropped, so a removed subtree never comes back. Its size still counts
 // in its parent, which holds the size on disk. A relabelled open folder gets its size in
-// front of the label it then has. Each child's sort key is made when its label is final
-// (a file when it is added, a folder when it finishes), so finishing a folder only sorts;
-// when a command has relabelled, removed or reordered an open folder's children, its keys
-// are made again from the labels it has when it finishes.
+// front of the label it then has. Each child's size text is recorded when its label is
+// final (a file when it is added, a folder when it finishes), so finishing a folder only
+// sorts; when a command has relabelled, removed or reordered an open folder's children,
+// they are ordered by their whole labels as they are when it finishes.
 class TTreeApplier : public TScanSink, private TTreeObserver {
 public:
     // `tree` must outlive this object.
@@ -39,7 +39,7 @@ public:
 private:
     struct TOpenFolder {
         TTreeNode* Node;         // nullptr once deleted
-        TSizeOrder::TKeys Keys;  // by row; a folder's key comes when it finishes
+        TSizeOrder::TKeys Keys;  // by row; a folder's comes when it finishes
         bool KeysStale = false;  // a command changed the children
     };
     TOpenFolder* OpenFolderOf(const TTreeNode* node);

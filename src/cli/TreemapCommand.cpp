@@ -73,6 +73,7 @@ int RunTreemap(const TCliOptions& options)
     const std::string& dir = options.Operands.front();
     if (!CheckScanFolder("treemap", dir))
         return 1;
+    TCliOutput out(*output); // before the scan: a picture that cannot be written fails at once
 
     // Text on the picture needs a GUI application; the offscreen platform needs no display.
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -90,7 +91,6 @@ int RunTreemap(const TCliOptions& options)
         return ReportFailure("treemap", dir, ScanEndedEarly(e));
     }
     tree.CloseAll();
-    TCliOutput out(*output);
     if (svg)
         WriteSvg(out.Stream(), tree, *size);
     else

@@ -238,6 +238,55 @@ TEST(TreeModel, SetTextAcceptsAPartOfTheOldLabelAndGrows)
     EXPECT_EQ(n->Text(), "");
 }
 
+// A label that gets a prefix later keeps its room for it: prefixes that fit, one whose
+// length field grows a byte (a label passing 127 bytes), one too long for the room, and
+// relabelling afterwards; labels of every length class, one longer than an arena block's
+// quarter among them.
+TEST(TreeModel, PrefixesAndLabelsOfEveryLength)
+{
+    TTreeModel tree;
+    TTreeNode* root = tree.Add("/music/");
+    const std::string names[] = {"", "a", std::string(120, 'n'), std::string(127, 'm'), std::string(20000, 'k'),
+                                 std::string(70000, 'x')};
+    const std::string prefixes[] = {"    0.0  ", "  1\xc2\xa0" "000,0  ", "1,234.56 GB ", "a prefix longer than the room "};
+    for (const std::string& name : names) {
+        for (const std::string& prefix : prefixes) {
+            TTreeNode* folder = tree.AddChildWithPrefixRoom(root, name);
+            TTreeNode* child = tree.AddChild(folder, "child");
+            EXPECT_EQ(folder->Text(), name);
+            tree.PrependText(folder, prefix);
+            EXPECT_EQ(folder->Text(), prefix + name);
+            EXPECT_EQ(child->Text(), "child");
+            tree.PrependText(folder, "x");
+            EXPECT_EQ(folder->Text(), "x" + prefix + name);
+            tree.SetText(folder, folder->Text().substr(1));
+            EXPECT_EQ(folder->Text(), prefix + name);
+        }
+    }
+    EXPECT_EQ(root->ChildCount(), std::size(names) * std::size(prefixes));
+    EXPECT_EQ(tree.Count(), 1 + 2 * static_cast<int>(std::size(names) * std::size(prefixes)));
+}
+
+// The saved text holds one TAB per ancestor however deep the tree is, and the file and the
+// string agree.
+TEST(TreeModel, SaveOfADeepTree)
+{
+    TTreeModel tree;
+    TTreeNode* node = tree.Add("level 0");
+    std::string expected = "level 0\r\n";
+    for (int level = 1; level <= 600; ++level) {
+        node = tree.AddChild(node, "level " + std::to_string(level));
+        expected += std::string(static_cast<size_t>(level), '\t') + "level " + std::to_string(level) + "\r\n";
+    }
+    tree.AddChild(tree.GetFirstNode(), "last");
+    expected += "\tlast\r\n";
+    EXPECT_EQ(tree.SaveToString(), expected);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("deep.txt").toStdString();
+    tree.SaveToFile(path);
+    EXPECT_EQ(ReadAll(path), expected);
+}
+
 TEST(TreeModel, UpdatesNestAndObserversHearTheOuterPair)
 {
     SmallTree t;

@@ -7,6 +7,7 @@
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "Dirdelf/TTreeModel.h"
+#include "Dirdelf/TreeCommands.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/LocaleSettings.h"
 #include "WindowKit/OpenErrorBox.h"
@@ -188,6 +189,36 @@ TEST_F(DirFormTest, EachCommandFromThePopupMenu)
     EXPECT_FALSE(form.TreeView->selectionModel()->hasSelection());
     EXPECT_TRUE(answers.Errors.isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is restored";
+}
+
+// On a large finished tree "Alfabetisera" runs in slices, the window taking no input in
+// between, and ends with the tree that the command gives in one go.
+TEST_F(DirFormTest, AlfabetiseraOnALargeTreeRunsInSlices)
+{
+    const auto build = [](TTreeModel& tree) {
+        TTreeNode* root = tree.Add("   12.3  /music/");
+        for (int folder = 0; folder < 150; ++folder) {
+            TTreeNode* node = tree.AddChild(root, "    1.0  Album " + std::to_string((folder * 37) % 150));
+            for (int file = 0; file < 800; ++file)
+                tree.AddChild(node, " 1.50 GB Track " + std::to_string((file * 7919) % 800) + (file % 3 ? ".mp3" : ".Mp3"));
+        }
+    };
+    TDirForm form;
+    TTreeModel reference;
+    build(form.Tree());
+    build(reference);
+    ASSERT_GE(form.Tree().Count(), TDirForm::SlicedCommandNodes);
+    form.show();
+    form.Xpand->trigger();
+    form.Alfabetisera1->trigger();
+    ASSERT_TRUE(form.CommandRunning());
+    EXPECT_FALSE(form.isEnabled());
+    while (form.CommandRunning())
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isEnabled());
+    AlfabetiseraTree(reference);
+    EXPECT_EQ(form.Tree().SaveToString(), reference.SaveToString());
+    EXPECT_TRUE(answers.Errors.isEmpty());
 }
 
 // An error that escapes a command is shown once in the error box, its file named as it

@@ -1,8 +1,11 @@
 #include "SpinThread/SizeOrder.h"
 
 #include "Dirdelf/TTreeModel.h"
+#include "SpinThread/SizeLabel.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -14,40 +17,66 @@ std::vector<std::string> ChildLabels(const TTreeNode* node)
     return labels;
 }
 
+// A folder of children labelled size text + name, in `byDefinition` sorted with
+// CustomSort and CompareSizeLabels, in `fast` with TSizeOrder and the size texts
+// recorded for the rows that `recorded` lets through.
+template <class Recorded>
+void ExpectSameOrder(const std::vector<std::pair<std::string, std::string>>& children, Recorded recorded)
+{
+    TTreeModel byDefinition, fast;
+    TTreeNode* a = byDefinition.Add("root");
+    TTreeNode* b = fast.Add("root");
+    const TSizeOrder order;
+    TSizeOrder::TKeys keys;
+    for (uint32_t row = 0; row < children.size(); ++row) {
+        const auto& [sizeText, name] = children[row];
+        byDefinition.AddChild(a, sizeText + name);
+        fast.AddChild(b, sizeText + name);
+        if (recorded(row))
+            order.SetKey(keys, row, sizeText);
+    }
+    byDefinition.CustomSort(a, CompareSizeLabels);
+    order.Sort(fast, b, keys);
+    EXPECT_EQ(ChildLabels(b), ChildLabels(a));
+}
+
 } // namespace
 
-// The sort keys that order a finished folder give the order of CustomSort with
-// CompareSizeLabels, the order's definition, on labels that differ in case, accents,
-// digits, width and separators.
-TEST(SizeOrder, SortKeysOrderAsCompareSizeLabels)
+// The order made from size texts and name prefixes is the order's definition, on labels
+// that differ in case, accents, digits, width and separators, names that are not UTF-8,
+// many equal size texts, and sizes around every change of the label's form or width.
+TEST(SizeOrder, SizeTextsAndNamesOrderAsCompareSizeLabels)
 {
-    const std::vector<std::string> labels = {
-        "    0.0  a.txt", "    0.0  B.txt", "    0.0  b.txt", "    0.0  A.TXT", "    0.0  é.txt",
-        "    0.0  e.txt", "    0.0  E.txt", "    0.0  ä", "    0.0  z", "    0.0  Ö", "    0.0  o",
-        "    5.0  small", "  200.0  mid", "  999.9  x", "  1,000.0  wide", "  1,024.0  exact",
-        " 1.00 GB onemore", " 2.00 GB big", "12.50 GB huge", "1,234.56 GB wider", "    9.9  9",
-        "    9.9  10", "    9.9  ９", "    9.9  ａ", "    9.9  A", "    9.9  -dash", "    9.9  _under",
-        "    9.9   blank", "    9.9  ", "    1.0  Zeta", "    1.0  zeta", "    1.0  ångström",
-        "    1.0  ab", "    1.0  abc", "    1.0  a\xff\xfe", "    1.0  a\xc3", "    1.0  file 000010.dat",
-        "    1.0  file 000009.dat", "    1.0  file 000100.dat", "    1.0  Å", "    1.0  Ä", "    1.0  Ø",
+    const std::vector<std::string> names = {
+        "a.txt", "B.txt", "b.txt", "A.TXT", "é.txt", "e\xcc\x81.txt", "e.txt", "E.txt", "ä", "z", "Ö", "o",
+        "small", "mid", "x", "wide", "9", "10", "９", "ａ", "-dash", "_under", " blank", "", "Zeta",
+        "zeta", "ångström", "ab", "abc", "a\xff\xfe", "a\xc3", "file 000010.dat", "file 000009.dat",
+        "Å", "Ä", "Ø", "\xcc\x81" "accent", "\t", "\x01x", "GB y", "abcdefghijkl", "abcdefghijkm",
     };
-    TTreeModel byCompare, byKeys;
-    TTreeNode* a = byCompare.Add("root");
-    TTreeNode* b = byKeys.Add("root");
-    for (const std::string& label : labels) {
-        byCompare.AddChild(a, label);
-        byKeys.AddChild(b, label);
-    }
-    byCompare.CustomSort(a, CompareSizeLabels);
-    TSizeOrder order;
-    TSizeOrder::TKeys keys;
-    // Some keys made beforehand, as a scan makes them, the others by Sort.
-    for (uint32_t row = 0; row < labels.size(); row += 2)
-        order.SetKey(keys, row, labels[row]);
-    order.Sort(byKeys, b, keys);
-    EXPECT_EQ(ChildLabels(b), ChildLabels(a));
-    // The order's main rules hold for the reference itself.
-    const std::vector<std::string> sorted = ChildLabels(a);
+    const std::vector<int64_t> sizes = {
+        0, 10, 52428, 52429, 1 << 20, 12897485, 104805171, 104805172, 1048471552, 1048576000,
+        1073741824, 1073741825, 1610612736, int64_t{99} << 30, int64_t{150} << 30, int64_t{1100} << 30,
+    };
+    std::mt19937 random(5);
+    std::vector<std::pair<std::string, std::string>> children;
+    for (int i = 0; i < 600; ++i)
+        children.emplace_back(SizeLabel(sizes[random() % sizes.size()]), names[random() % names.size()]);
+    ExpectSameOrder(children, [](uint32_t) { return true; });
+    // Without a size text for every child (a command changed the folder), whole labels.
+    ExpectSameOrder(children, [](uint32_t row) { return row % 3 != 0; });
+}
+
+// The order's main rules, on the definition itself.
+TEST(SizeOrder, LargerFirstWithinAWidthAndNamesDescending)
+{
+    const std::vector<std::string> labels = {"    5.0  small", "  200.0  mid", "  999.9  x", "  1,000.0  wide",
+                                             " 2.00 GB big", "12.50 GB huge", "    0.0  a.txt", "    0.0  b.txt"};
+    TTreeModel tree;
+    TTreeNode* root = tree.Add("root");
+    for (const std::string& label : labels)
+        tree.AddChild(root, label);
+    tree.CustomSort(root, CompareSizeLabels);
+    const std::vector<std::string> sorted = ChildLabels(root);
     const auto at = [&](const std::string& label) { return std::find(sorted.begin(), sorted.end(), label) - sorted.begin(); };
     EXPECT_LT(at("12.50 GB huge"), at(" 2.00 GB big"));
     EXPECT_LT(at(" 2.00 GB big"), at("  200.0  mid"));
