@@ -70,25 +70,6 @@ public:
     int64_t Total = -1;
 };
 
-// Scans `path` into `sink`; returns what ended the scan early, or "".
-std::string Scan(const std::string& path, TScanSink& sink, const TScanOptions& options = {})
-{
-    TSpinThread scan(path, sink, options);
-    scan.start();
-    QElapsedTimer timer;
-    timer.start();
-    while (!scan.isFinished() && timer.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(scan.isFinished());
-    try {
-        if (scan.Error())
-            std::rethrow_exception(scan.Error());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 // The first number du prints for `args`.
 int64_t Du(const std::string& args)
 {
@@ -180,7 +161,7 @@ TEST_F(FolderWalk, LinksAreFilesOfTheirOwnSize)
         EXPECT_TRUE(has(std::string("\t    0.0  ") + name)) << name;
 
     TPathSink sink;
-    EXPECT_EQ(Scan(RootPath(), sink), "");
+    EXPECT_EQ(ScanIntoSink(RootPath(), sink), "");
     EXPECT_EQ(sink.Files["/tofile"], 8);
     EXPECT_TRUE(S_ISLNK(sink.Facts["/tofolder"].Mode));
     EXPECT_EQ(sink.Folders[""].Total, 10485760 + linkBytes + 50 * 6);
@@ -217,7 +198,7 @@ TEST_F(FolderWalk, MountsOfKernelFileSystemsAndLoopsAreNotEntered)
     ASSERT_TRUE(fs::exists(inside + "tmp/ready")) << "the mounts were not made";
     const auto run = [&](const TScanOptions& options) {
         TPathSink sink;
-        EXPECT_EQ(Scan(inside, sink, options), "");
+        EXPECT_EQ(ScanIntoSink(inside, sink, options), "");
         return sink;
     };
     TPathSink all = run({});
@@ -262,7 +243,7 @@ TEST_F(FolderWalk, DiskUsageCountsAsDu)
     TScanOptions options;
     options.DiskUsage = true;
     TPathSink sink;
-    EXPECT_EQ(Scan(RootPath(), sink, options), "");
+    EXPECT_EQ(ScanIntoSink(RootPath(), sink, options), "");
     const std::string root = Root().string();
     EXPECT_EQ(sink.Folders[""].Total, Du("-sB1 '" + root + "'"));
     // du lists every folder with its total; it walks in the listing's order too, so the
@@ -309,7 +290,7 @@ TEST_F(FolderWalk, DeepChainsAndBoundedDescriptors)
     TScanOptions options;
     options.DiskUsage = true;
     TTotalSink sink;
-    const std::string error = Scan(rootPath, sink, options);
+    const std::string error = ScanIntoSink(rootPath, sink, options);
     EXPECT_EQ(error, "");
     EXPECT_EQ(sink.Folders, 20001u);
     EXPECT_EQ(sink.Unlisted, 0u);
@@ -322,7 +303,7 @@ TEST_F(FolderWalk, DeepChainsAndBoundedDescriptors)
     low.rlim_cur = static_cast<rlim_t>(open + 4);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     TTotalSink starved;
-    const std::string starvedError = Scan(rootPath, starved, options);
+    const std::string starvedError = ScanIntoSink(rootPath, starved, options);
     ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_NE(starvedError.find(rootPath + "d/"), std::string::npos) << starvedError;
     EXPECT_NE(starvedError.find("cannot open the folder"), std::string::npos) << starvedError;

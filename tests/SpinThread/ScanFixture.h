@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -114,4 +116,24 @@ inline void Replay(const std::vector<TChange>& changes, size_t count, TScanSink&
         case 'E': sink.FinishFolder(c.Bytes, c.ListError); break;
         }
     }
+}
+
+// Scans `path` into `sink` and serves it until the thread has ended; returns what ended
+// the scan early, or "" when nothing did.
+inline std::string ScanIntoSink(const std::string& path, TScanSink& sink, const TScanOptions& options = {})
+{
+    TSpinThread scan(path, sink, options);
+    scan.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!scan.isFinished() && timer.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(scan.isFinished());
+    try {
+        if (scan.Error())
+            std::rethrow_exception(scan.Error());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
 }

@@ -70,26 +70,6 @@ void ExpectConsistent(TTreeModel& tree)
     EXPECT_EQ(count, tree.Count());
 }
 
-// Runs a scan of `path` into `sink` and serves it until the thread has ended.
-// Scans `path` into `sink`; returns what ended the scan early, or "" when nothing did.
-std::string ScanIntoSink(const std::string& path, TScanSink& sink)
-{
-    TSpinThread scan(path, sink);
-    scan.start();
-    QElapsedTimer timer;
-    timer.start();
-    while (!scan.isFinished() && timer.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(scan.isFinished());
-    try {
-        if (scan.Error())
-            std::rethrow_exception(scan.Error());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 // The changes of a full scan of a folder of `files` files spread over ten folders.
 std::vector<TChange> ManyFilesChanges(const fs::path& root, const std::string& rootPath, int files)
 {
