@@ -45,8 +45,16 @@ export DISPLAY=":$(tr -dc '0-9' <"$kvastra_x_log/display")"
 if ! kvastra_wait_for xprop -root; then
   echo "Xvfb did not start on $DISPLAY:" >&2; cat "$kvastra_x_log/xvfb.log" >&2; exit 1
 fi
-openbox >"$kvastra_x_log/openbox.log" 2>&1 &
-kvastra_wm_pid=$!
-if ! kvastra_wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
-  echo "openbox did not start on $DISPLAY:" >&2; cat "$kvastra_x_log/openbox.log" >&2; exit 1
-fi
+# On a loaded machine openbox has been seen failing to open a display that xprop had just
+# reached: it is started again, up to three times, before the run gives up.
+for kvastra_wm_try in 1 2 3; do
+  openbox >"$kvastra_x_log/openbox.log" 2>&1 &
+  kvastra_wm_pid=$!
+  if kvastra_wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+    break
+  fi
+  kill "$kvastra_wm_pid" 2>/dev/null
+  if [ "$kvastra_wm_try" = 3 ]; then
+    echo "openbox did not start on $DISPLAY:" >&2; cat "$kvastra_x_log/openbox.log" >&2; exit 1
+  fi
+done
