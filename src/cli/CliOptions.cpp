@@ -7,10 +7,10 @@
 
 namespace {
 
-const TOptionSpec HelpOption{"--help", nullptr, "show this help and exit", "-h"};
+const TOptionUsage HelpOption{"--help", nullptr, "show this help and exit", "-h"};
 
 // "-x, --one-file-system", "-o FILE": an option as the help shows it.
-std::string OptionWords(const TOptionSpec& option)
+std::string OptionWords(const TOptionUsage& option)
 {
     std::string words = option.Alias ? std::string(option.Alias) + ", " + option.Name : std::string(option.Name);
     if (option.Value)
@@ -18,7 +18,7 @@ std::string OptionWords(const TOptionSpec& option)
     return words;
 }
 
-void AppendOptionLine(std::string& help, const TOptionSpec& option)
+void AppendOptionLine(std::string& help, const TOptionUsage& option)
 {
     constexpr std::size_t column = 26;
     std::string line = "  " + OptionWords(option);
@@ -29,18 +29,18 @@ void AppendOptionLine(std::string& help, const TOptionSpec& option)
     help += line + option.Help + "\n";
 }
 
-bool Named(const TOptionSpec& option, const std::string& word)
+bool Named(const TOptionUsage& option, const std::string& word)
 {
     return word == option.Name || (option.Alias && word == option.Alias);
 }
 
 } // namespace
 
-std::string CommandHelp(const TCommandSpec& spec)
+std::string CommandHelp(const TCommandUsage& usage)
 {
-    std::string help = std::string("Usage: kvastra-cli ") + spec.Name + " [OPTIONS] " + spec.Operands + "\n"
-                       + spec.Summary + "\n\nOptions:\n";
-    for (const TOptionSpec& option : spec.Options)
+    std::string help = std::string("Usage: kvastra-cli ") + usage.Name + " [OPTIONS] " + usage.Operands + "\n"
+                       + usage.Summary + "\n\nOptions:\n";
+    for (const TOptionUsage& option : usage.Options)
         AppendOptionLine(help, option);
     AppendOptionLine(help, HelpOption);
     return help;
@@ -52,7 +52,7 @@ int UsageError(const std::string& message)
     return 2;
 }
 
-int UsageError(const TCommandSpec& command, const std::string& message)
+int UsageError(const TCommandUsage& command, const std::string& message)
 {
     std::cerr << FailureText(command.Name, "", message) << "Try 'kvastra-cli " << command.Name << " --help'.\n";
     return 2;
@@ -71,7 +71,7 @@ std::optional<std::string> TCliOptions::Value(const std::string& name) const
     return std::nullopt;
 }
 
-TParsedCommand ParseCliOptions(const TCommandSpec& command, const CliArgs& args)
+TParsedCommand ParseCliOptions(const TCommandUsage& command, const CliArgs& args)
 {
     TCliOptions parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -90,7 +90,7 @@ TParsedCommand ParseCliOptions(const TCommandSpec& command, const CliArgs& args)
             return {std::nullopt, 0};
         }
         const auto option = std::find_if(command.Options.begin(), command.Options.end(),
-                                         [&](const TOptionSpec& o) { return Named(o, arg); });
+                                         [&](const TOptionUsage& o) { return Named(o, arg); });
         if (option == command.Options.end())
             return {std::nullopt, UsageError(command, "unknown option '" + arg + "'")};
         if (!option->Value)
@@ -103,8 +103,8 @@ TParsedCommand ParseCliOptions(const TCommandSpec& command, const CliArgs& args)
     return {std::move(parsed), 0};
 }
 
-const TOptionSpec OneFileSystemOption{"--one-file-system", nullptr, "do not enter folders on other file systems", "-x"};
-const TOptionSpec DiskUsageOption{"--disk-usage", nullptr,
+const TOptionUsage OneFileSystemOption{"--one-file-system", nullptr, "do not enter folders on other file systems", "-x"};
+const TOptionUsage DiskUsageOption{"--disk-usage", nullptr,
                                   "count allocated bytes as du does: each inode once, dot-folders too"};
 
 TScanOptions ScanOptionsOf(const TCliOptions& options)

@@ -12,7 +12,7 @@ using CliArgs = std::vector<std::string>;
 // One option of a command, with its line of help. The help, the parser, the man page's
 // check and the shell completion all read this one list, so an option is added here and
 // nowhere else.
-struct TOptionSpec {
+struct TOptionUsage {
     const char* Name;            // "--template", "-o"
     const char* Value = nullptr; // what the value is ("FILE", "DIR", "text|ncdu" for a choice); nullptr: a flag
     const char* Help = "";       // one line: what the option does
@@ -20,12 +20,12 @@ struct TOptionSpec {
 };
 
 // What a command takes and says of itself: `kvastra-cli NAME --help` prints it.
-struct TCommandSpec {
+struct TCommandUsage {
     const char* Name;
     const char* Operands; // after the options in the usage line: "DIR", "FILE...", "PATH..."
     const char* Brief;    // what the command does in a few words, for the overview
     const char* Summary;  // what the command does, one or more lines without a final newline
-    std::vector<TOptionSpec> Options;
+    std::vector<TOptionUsage> Options;
 };
 
 // The words of one command split into options and operands. Options keep their order (the
@@ -45,17 +45,17 @@ struct TCliOptions {
 // parsed words; it returns the exit status (0 success, 1 a failure of the work, 2 a usage
 // error).
 struct TCommand {
-    TCommandSpec Spec;
+    TCommandUsage Usage;
     int (*Run)(const TCliOptions& options);
 };
 
 // The usage and options of one command, as `kvastra-cli COMMAND --help` prints them.
-std::string CommandHelp(const TCommandSpec& spec);
+std::string CommandHelp(const TCommandUsage& usage);
 
 // Prints "kvastra-cli: <message>" and the usage hint to standard error; returns 2. With a
 // command, the message is about that command and the hint points to its help.
 int UsageError(const std::string& message);
-int UsageError(const TCommandSpec& command, const std::string& message);
+int UsageError(const TCommandUsage& command, const std::string& message);
 
 // What ParseCliOptions found: the options, or an exit status when the command is done
 // already (its help printed: 0; a usage error printed: 2).
@@ -66,10 +66,10 @@ struct TParsedCommand {
 
 // Parses `args`, the words after the command's name. "-h" and "--help" print the command's
 // help instead.
-TParsedCommand ParseCliOptions(const TCommandSpec& command, const CliArgs& args);
+TParsedCommand ParseCliOptions(const TCommandUsage& command, const CliArgs& args);
 
 // The options of a scan, which every command that scans takes alike: -x or
 // --one-file-system, --disk-usage; and what they ask of the scan.
-extern const TOptionSpec OneFileSystemOption;
-extern const TOptionSpec DiskUsageOption;
+extern const TOptionUsage OneFileSystemOption;
+extern const TOptionUsage DiskUsageOption;
 TScanOptions ScanOptionsOf(const TCliOptions& options);

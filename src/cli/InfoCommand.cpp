@@ -19,9 +19,9 @@ int RunInfo(const TCliOptions& options)
     const std::optional<std::string> textTemplate = options.Value("--template");
     const std::vector<std::string>& files = options.Operands;
     if (json && textTemplate)
-        return UsageError(InfoCommand.Spec, "give either --json or --template, not both");
+        return UsageError(InfoCommand.Usage, "give either --json or --template, not both");
     if (files.empty())
-        return UsageError(InfoCommand.Spec, "no file given");
+        return UsageError(InfoCommand.Usage, "no file given");
     TCliOutput out(std::nullopt);
     int status = 0;
     if (!json) {

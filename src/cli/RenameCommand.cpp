@@ -20,7 +20,7 @@ int RunRename(const TCliOptions& options)
     const bool dryRun = options.Has("--dry-run");
     const std::vector<std::string>& files = options.Operands;
     if (files.size() != 1)
-        return UsageError(RenameCommand.Spec, "give exactly one file");
+        return UsageError(RenameCommand.Usage, "give exactly one file");
     const std::string& path = files.front();
     // As `tag` does: only a regular file (or a link to one) gets a tag and a new name. A FIFO
     // or a device is never opened, and renaming it would claim a tag that was not written.

@@ -116,12 +116,12 @@ int RunReport(const TCliOptions& options)
 {
     const std::optional<std::string> templateFile = options.Value("--template");
     if (!templateFile)
-        return UsageError(ReportCommand.Spec, "no --template given");
+        return UsageError(ReportCommand.Usage, "no --template given");
     if (options.Operands.empty())
-        return UsageError(ReportCommand.Spec, "no file or folder given");
+        return UsageError(ReportCommand.Usage, "no file or folder given");
     const std::string escape = options.Value("--escape").value_or("none");
     if (escape != "none" && escape != "csv" && escape != "html")
-        return UsageError(ReportCommand.Spec, "unknown escape '" + escape + "' (none, csv or html)");
+        return UsageError(ReportCommand.Usage, "unknown escape '" + escape + "' (none, csv or html)");
 
     std::string templateText;
     if (!ReadTemplate(*templateFile, templateText))

@@ -18,9 +18,9 @@ int RunTag(const TCliOptions& options)
     const bool remove = options.Has("--remove");
     const std::vector<std::string>& files = options.Operands;
     if (files.size() != 1)
-        return UsageError(TagCommand.Spec, "give exactly one file");
+        return UsageError(TagCommand.Usage, "give exactly one file");
     if (remove && (artist || title))
-        return UsageError(TagCommand.Spec, "--remove cannot be combined with --artist or --title");
+        return UsageError(TagCommand.Usage, "--remove cannot be combined with --artist or --title");
 
     TMPEGAudio audio;
     audio.SetOnOpenError(nullptr);

@@ -22,16 +22,16 @@ namespace {
 int RunTree(const TCliOptions& options)
 {
     if (options.Operands.empty())
-        return UsageError(TreeCommand.Spec, "no folder given");
+        return UsageError(TreeCommand.Usage, "no folder given");
     if (options.Operands.size() > 1)
-        return UsageError(TreeCommand.Spec, "more than one folder given");
+        return UsageError(TreeCommand.Usage, "more than one folder given");
     const std::string& dir = options.Operands.front();
     const std::optional<std::string> output = options.Value("-o");
     const std::string format = options.Value("--format").value_or("text");
     if (format != "text" && format != "ncdu")
-        return UsageError(TreeCommand.Spec, "unknown format '" + format + "' (text or ncdu)");
+        return UsageError(TreeCommand.Usage, "unknown format '" + format + "' (text or ncdu)");
     if (format == "ncdu" && (options.Has("--alphabetize") || options.Has("--drop-mp3") || options.Has("--id3")))
-        return UsageError(TreeCommand.Spec, "--format ncdu writes the tree as scanned; --alphabetize, --drop-mp3 "
+        return UsageError(TreeCommand.Usage, "--format ncdu writes the tree as scanned; --alphabetize, --drop-mp3 "
                                             "and --id3 apply to the text");
 
     if (!CheckScanFolder("tree", dir))

@@ -58,18 +58,18 @@ void WritePng(std::ostream& out, const TSizeTree& tree, QSize size)
 int RunTreemap(const TCliOptions& options)
 {
     if (options.Operands.empty())
-        return UsageError(TreemapCommand.Spec, "no folder given");
+        return UsageError(TreemapCommand.Usage, "no folder given");
     if (options.Operands.size() > 1)
-        return UsageError(TreemapCommand.Spec, "more than one folder given");
+        return UsageError(TreemapCommand.Usage, "more than one folder given");
     const std::optional<std::string> output = options.Value("-o");
     if (!output)
-        return UsageError(TreemapCommand.Spec, "no output file given (-o FILE.png or -o FILE.svg)");
+        return UsageError(TreemapCommand.Usage, "no output file given (-o FILE.png or -o FILE.svg)");
     const bool svg = EndsWith(*output, ".svg");
     if (!svg && !EndsWith(*output, ".png"))
-        return UsageError(TreemapCommand.Spec, "the output file '" + *output + "' must end in .png or .svg");
+        return UsageError(TreemapCommand.Usage, "the output file '" + *output + "' must end in .png or .svg");
     const std::optional<QSize> size = ParseSize(options.Value("--size").value_or("1600x1000"));
     if (!size)
-        return UsageError(TreemapCommand.Spec, "--size takes WIDTHxHEIGHT, each from 1 to 16384 pixels");
+        return UsageError(TreemapCommand.Usage, "--size takes WIDTHxHEIGHT, each from 1 to 16384 pixels");
     const std::string& dir = options.Operands.front();
     if (!CheckScanFolder("treemap", dir))
         return 1;

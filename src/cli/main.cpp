@@ -18,9 +18,9 @@ std::string Overview()
     std::string text = "Usage: kvastra-cli COMMAND [OPTIONS] ARGUMENTS\n"
                        "       kvastra-cli --help | --version\n\nCommands:\n";
     for (const TCommand* command : Commands) {
-        std::string line = std::string("  ") + command->Spec.Name;
+        std::string line = std::string("  ") + command->Usage.Name;
         line.resize(12, ' ');
-        text += line + command->Spec.Brief + "\n";
+        text += line + command->Usage.Brief + "\n";
     }
     return text + "\n'kvastra-cli COMMAND --help' shows a command's usage and options.\n"
                   "Exit status: 0 success, 1 a file or folder could not be handled, 2 usage error.\n";
@@ -44,15 +44,15 @@ int main(int argc, char** argv)
         return 0;
     }
     for (const TCommand* command : Commands) {
-        if (name != command->Spec.Name)
+        if (name != command->Usage.Name)
             continue;
-        const TParsedCommand parsed = ParseCliOptions(command->Spec, CliArgs(argv + 2, argv + argc));
+        const TParsedCommand parsed = ParseCliOptions(command->Usage, CliArgs(argv + 2, argv + argc));
         if (!parsed.Options)
             return parsed.Status;
         try {
             return command->Run(*parsed.Options);
         } catch (const TCliFailure& failure) {
-            return ReportFailure(command->Spec.Name, failure.What, failure.Why);
+            return ReportFailure(command->Usage.Name, failure.What, failure.Why);
         }
     }
     return UsageError("unknown command '" + name + "'");
