@@ -119,17 +119,7 @@ void RemoveChain(const fs::path& root)
     ::close(fd);
 }
 
-class FolderWalk : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        SetLocaleSettings(TLocaleSettings{});
-    }
-    fs::path Root() const { return fs::path(dir.path().toStdString()); }
-    std::string RootPath() const { return dir.path().toStdString() + "/"; }
-    QTemporaryDir dir;
-};
+using FolderWalk = ScanFolderTest;
 
 // A link is a file entry labelled with its own size, whatever it points to: a folder (50
 // links to one 10 MB folder add nothing), a file, nothing, itself, or /proc.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 
+#include "MpegInfo/LocaleSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,3 +139,16 @@ inline std::string ScanIntoSink(const std::string& path, TScanSink& sink, const 
     }
     return "";
 }
+
+// A scan test's own temporary folder, with "." and "," as the separators.
+class ScanFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SetLocaleSettings(TLocaleSettings{});
+    }
+    std::filesystem::path Root() const { return std::filesystem::path(dir.path().toStdString()); }
+    std::string RootPath() const { return dir.path().toStdString() + "/"; }
+    QTemporaryDir dir;
+};

@@ -16,17 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScanTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        SetLocaleSettings(TLocaleSettings{});
-    }
-    fs::path Root() const { return fs::path(dir.path().toStdString()); }
-    std::string RootPath() const { return dir.path().toStdString() + "/"; }
-    QTemporaryDir dir;
-};
+using ScanTest = ScanFolderTest;
 
 // Calls `action` once, when a node whose label ends in `suffix` has been added.
 class AddTrigger : public TTreeObserver {
