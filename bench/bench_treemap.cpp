@@ -4,10 +4,11 @@
 // handful to thousands per folder, sizes spread over six orders of magnitude) in
 // 1600 x 1000 pixels. TreemapCushions: shading its tiles into one image.
 // TreemapWindowStall: a tree window scans KVASTRA_SCAN_DIR (default /tmp/kvastra-tree-1000000,
-// made by tree_scan_vs_du.sh or treemap_vs_tree.sh), opens its treemap, and the treemap
-// window is resized 20 times, 40 ms apart; counted: the longest stall of the event loop
-// from the menu click to the last picture (target < 50 ms), measured by a 1 ms timer, and
-// the wall and CPU time of the menu click itself (the snapshot of the tree is taken then).
+// made by tree_scan_vs_du.sh or treemap_vs_tree.sh), opens its treemap (after the scan, or
+// as it starts), and the treemap window is resized 20 times, 40 ms apart; counted: the
+// longest stall of the event loop from the menu click to the last picture (target < 50 ms),
+// measured by a 1 ms timer, and the wall and CPU time of the menu click itself (the first
+// slice of the snapshot of the tree).
 #include "DirdelfWindow/TDirForm.h"
 #include "DirdelfWindow/TTreemapForm.h"
 #include "Dirdelf/TTreeModel.h"
@@ -90,42 +91,69 @@ void TreemapCushions(benchmark::State& state)
         PaintCushions(image, tree, tiles);
 }
 
+// The longest gap between the ticks of a 1 ms timer on the main thread, from Start on.
+class TStallMeter {
+public:
+    TStallMeter()
+    {
+        FTicker.setTimerType(Qt::PreciseTimer);
+        FTicker.setInterval(1);
+        QObject::connect(&FTicker, &QTimer::timeout, [this] {
+            FLongest = std::max(FLongest, FSinceTick.nsecsElapsed());
+            FSinceTick.restart();
+        });
+    }
+    void Start()
+    {
+        FSinceTick.start();
+        FTicker.start();
+    }
+    double LongestMs() const { return static_cast<double>(FLongest) / 1e6; }
+
+private:
+    QTimer FTicker;
+    QElapsedTimer FSinceTick;
+    qint64 FLongest = 0;
+};
+
+// Arg 0: the treemap is opened once the scan has ended; 1: as the scan starts, so that it
+// is taken again every second while the scan fills the tree (the stall then counts the
+// scan's own steps too).
 void TreemapWindowStall(benchmark::State& state)
 {
     const char* dir = std::getenv("KVASTRA_SCAN_DIR");
     std::string path = dir ? dir : "/tmp/kvastra-tree-1000000";
     if (path.back() != '/')
         path += '/';
+    const bool duringScan = state.range(0) != 0;
     double longestStallMs = 0;
     for (auto _ : state) {
         TDirForm form;
         form.show();
+        TStallMeter stalls;
+        QElapsedTimer clock;
+        const auto openTreemap = [&] {
+            clock.start();
+            stalls.Start();
+            QElapsedTimer open;
+            open.start();
+            const double cpuBefore = ThreadCpuMs();
+            form.Tradkarta->trigger();
+            state.counters["open_ms"] = static_cast<double>(open.nsecsElapsed()) / 1e6;
+            state.counters["open_cpu_ms"] = ThreadCpuMs() - cpuBefore;
+        };
         QEventLoop loop;
         QObject::connect(&form, &QWidget::windowTitleChanged, &loop, [&](const QString& title) {
             if (title == QStringLiteral("Färdigt"))
                 loop.quit();
         });
         form.StartScan(path);
+        if (duringScan)
+            openTreemap();
         loop.exec();
+        if (!duringScan)
+            openTreemap();
 
-        QElapsedTimer sinceTick, clock;
-        qint64 longestStall = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
-        clock.start();
-        sinceTick.start();
-        ticker.start();
-        QElapsedTimer open;
-        open.start();
-        const double cpuBefore = ThreadCpuMs();
-        form.Tradkarta->trigger();
-        state.counters["open_ms"] = static_cast<double>(open.nsecsElapsed()) / 1e6;
-        state.counters["open_cpu_ms"] = ThreadCpuMs() - cpuBefore;
         TTreemapForm& treemap = *form.Treemap;
         QElapsedTimer shown;
         qint64 longestShown = 0;
@@ -149,8 +177,9 @@ void TreemapWindowStall(benchmark::State& state)
         }
         state.counters["event_ms"] = static_cast<double>(longestShown) / 1e6;
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        longestStallMs = static_cast<double>(longestStall) / 1e6;
+        longestStallMs = stalls.LongestMs();
         state.counters["nodes"] = form.Tree().Count();
+        state.counters["tiles"] = static_cast<double>(treemap.Tiles().size());
     }
     state.counters["stall_ms"] = longestStallMs;
 }
@@ -159,7 +188,7 @@ void TreemapWindowStall(benchmark::State& state)
 
 BENCHMARK(TreemapLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(TreemapCushions)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(TreemapWindowStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TreemapWindowStall)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -50,7 +50,7 @@ env = dict(os.environ, QT_QPA_PLATFORM="offscreen", KVASTRA_SCAN_DIR=directory)
 out = subprocess.run([os.path.join(build, "bench/bench_treemap"), "--benchmark_format=json"],
                      env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True).stdout
 for b in json.loads(out)["benchmarks"]:
-    extra = (f"  longest main-thread stall {b['stall_ms']:.1f} ms (target < 50); the menu click (snapshot)"
+    extra = (f"  longest main-thread stall {b['stall_ms']:.1f} ms (target < 50); the menu click (first slice of the snapshot)"
              f" {b['open_ms']:.1f} ms, {b['open_cpu_ms']:.1f} ms CPU; longest event after a layout {b['event_ms']:.1f} ms"
              if "stall_ms" in b else "")
     print(f"   {b['name']}: {b['real_time']:.1f} ms{extra}")

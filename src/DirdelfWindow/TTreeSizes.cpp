@@ -189,47 +189,15 @@ void TTreeSizes::ChildrenReordered(TTreeNode* parent, bool recursive)
 
 TSizeTree TTreeSizes::Snapshot(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures) const
 {
-    TSizeTree sizes(false);
-    nodes.clear();
-    figures.clear();
-    const size_t count = Size();
-    if (count == 0 || FTree.TopLevelCount() != 1)
-        return sizes;
-    sizes.Reserve(count);
-    nodes.reserve(count);
-    figures.reserve(count);
-    // Depth first through the folders' child lists; a file is known by its figure alone.
-    struct TOpen {
-        const TTreeNode* Folder;
-        uint32_t Row;
-    };
-    std::vector<TOpen> open;
-    const auto visit = [&](TTreeNode* node) {
-        const int64_t figure = FFigures[Physical(nodes.size())];
-        nodes.push_back(node);
-        figures.push_back(figure);
-        if (IsFolderFigure(figure)) {
-            sizes.OpenFolder({});
-            open.push_back({node, 0});
-        } else {
-            sizes.AddFile({}, FileBytes(figure), FileKindOf(figure));
-        }
-    };
-    visit(FTree.GetFirstNode());
-    while (!open.empty()) {
-        TOpen& top = open.back();
-        if (top.Row == top.Folder->ChildCount() || nodes.size() == count) {
-            sizes.CloseFolder();
-            open.pop_back();
-        } else {
-            visit(top.Folder->Child(top.Row++));
-        }
-    }
-    return sizes;
+    TSnapshotSteps steps(*this);
+    steps.RunUntil(std::chrono::steady_clock::time_point::max());
+    return steps.Take(nodes, figures);
 }
 
-std::string TTreeSizes::NameOf(const TTreeNode* node, int64_t figure)
+std::string TTreeSizes::NameOf(const TTreeNode* node, int64_t figure) const
 {
+    if (figure == OpenFolder)
+        figure = FFigures[Physical(static_cast<size_t>(StartOf(node)))];
     const std::string_view label = node->Text();
     if (figure != OpenFolder) {
         const std::string sizeText = SizeLabel(IsFolderFigure(figure) ? FolderTotal(figure) : FileBytes(figure));
@@ -237,4 +205,115 @@ std::string TTreeSizes::NameOf(const TTreeNode* node, int64_t figure)
             return std::string(label.substr(sizeText.size()));
     }
     return std::string(TrimControls(label));
+}
+
+TTreeSizes::TSnapshotSteps::TSnapshotSteps(const TTreeSizes& sizes)
+    : FSizes(sizes)
+{
+    FSizes.FTree.AddObserver(this);
+}
+
+TTreeSizes::TSnapshotSteps::~TSnapshotSteps()
+{
+    FSizes.FTree.RemoveObserver(this);
+}
+
+void TTreeSizes::TSnapshotSteps::Restart()
+{
+    FResult = TSizeTree(false);
+    FNodes.clear();
+    FFigures.clear();
+    FOpen.clear();
+    FStarted = false;
+}
+
+void TTreeSizes::TSnapshotSteps::Visit(TTreeNode* node)
+{
+    // A file is known by its figure alone; only folders' child lists are read.
+    const int64_t figure = FSizes.FFigures[FSizes.Physical(Walked())];
+    FNodes.push_back(node);
+    FFigures.push_back(figure);
+    if (IsFolderFigure(figure)) {
+        FResult.OpenFolder({});
+        FOpen.push_back({node, 0});
+    } else {
+        FResult.AddFile({}, FileBytes(figure), FileKindOf(figure));
+    }
+}
+
+bool TTreeSizes::TSnapshotSteps::RunUntil(std::chrono::steady_clock::time_point deadline)
+{
+    if (!FStarted) {
+        FStarted = true;
+        FCount = FSizes.Size();
+        if (FCount == 0 || FSizes.FTree.TopLevelCount() != 1)
+            return true;
+        FResult.Reserve(FCount);
+        FNodes.reserve(FCount);
+        FFigures.reserve(FCount);
+        Visit(FSizes.FTree.GetFirstNode());
+    }
+    for (unsigned steps = 1; !FOpen.empty(); ++steps) {
+        if (steps % 4096 == 0 && std::chrono::steady_clock::now() >= deadline)
+            return false;
+        TOpen& top = FOpen.back();
+        if (top.Row == top.Folder->ChildCount() || Walked() == FCount) {
+            FResult.CloseFolder();
+            FOpen.pop_back();
+        } else {
+            Visit(top.Folder->Child(top.Row++));
+        }
+    }
+    return true;
+}
+
+TSizeTree TTreeSizes::TSnapshotSteps::Take(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures)
+{
+    nodes = std::move(FNodes);
+    figures = std::move(FFigures);
+    return std::move(FResult);
+}
+
+void TTreeSizes::TSnapshotSteps::NodeAdded(TTreeNode* node)
+{
+    // A scan appends behind the walk; anything else before it is not in what was walked.
+    if (Walking() && static_cast<size_t>(FSizes.StartOf(node)) < Walked())
+        Restart();
+}
+
+void TTreeSizes::TSnapshotSteps::NodeRemoving(TTreeNode* node)
+{
+    if (!Walking())
+        return;
+    const size_t index = static_cast<size_t>(FSizes.StartOf(node));
+    if (index < Walked())
+        Restart();
+    else if (index < FCount)
+        FCount -= std::min<size_t>(node->SubtreeCount(), FCount - index);
+}
+
+void TTreeSizes::TSnapshotSteps::ChildrenReordering(TTreeNode* parent, bool recursive)
+{
+    if (!Walking())
+        return;
+    if (recursive || !parent) {
+        Restart();
+        return;
+    }
+    // Only a folder the walk is inside of is walked again; one walked whole or not yet
+    // reached keeps its nodes, in whichever order.
+    const size_t first = static_cast<size_t>(FSizes.StartOf(parent)) + 1;
+    const size_t end = first - 1 + parent->SubtreeCount();
+    if (Walked() <= first || Walked() >= end)
+        return;
+    const auto open = std::find_if(FOpen.begin(), FOpen.end(), [parent](const TOpen& o) { return o.Folder == parent; });
+    if (open == FOpen.end()) { // cannot be: the walk is inside the folder
+        Restart();
+        return;
+    }
+    open->Row = 0;
+    FOpen.erase(open + 1, FOpen.end());
+    FNodes.resize(first);
+    FFigures.resize(first);
+    FResult.DropChildren(static_cast<uint32_t>(first - 1));
 }

@@ -3,6 +3,7 @@
 #include "SpinThread/TScanSink.h"
 #include "Treemap/TSizeTree.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,13 +37,16 @@ public:
 
     // The tree as it stands as a size tree: each node's size (a folder's the sum of what
     // it still holds), its kind by the ending of its name, no names. Reads the figures and
-    // the folders' nodes only, not the files'. `nodes` gets the tree
-    // node of each entry, `figures` the figure of its size text (see NameOf).
+    // the folders' nodes only, not the files'. `nodes` gets the tree node of each entry,
+    // `figures` the figure of its size text (see NameOf). In one go; TSnapshotSteps takes
+    // the same in steps.
     TSizeTree Snapshot(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures) const;
+    class TSnapshotSteps;
     // A node's name: its label without the size text that the scan put in front of it
     // (the label as it stands once a command has stripped it). `figure`: the node's figure
-    // from Snapshot.
-    static std::string NameOf(const TTreeNode* node, int64_t figure);
+    // from a snapshot; a folder that was still open then is looked up again, as it may
+    // have got its size text since.
+    std::string NameOf(const TTreeNode* node, int64_t figure) const;
 
     // The figure at an absolute index (for tests).
     int64_t Figure(int index) const { return FFigures[Physical(static_cast<size_t>(index))]; }
@@ -58,6 +62,7 @@ private:
     static int64_t FileFigure(int64_t bytes, TFileKind kind);
     static int64_t FileBytes(int64_t figure) { return figure & MaxFileBytes; }
     static TFileKind FileKindOf(int64_t figure) { return static_cast<TFileKind>(figure >> KindShift); }
+    // A node's absolute index: cheap for the nodes at the end of the tree, where a scan adds.
     int StartOf(const TTreeNode* node) const;
     size_t Physical(size_t index) const { return index < FGapStart ? index : index + FGapLength; }
     void MoveGapTo(size_t index);
@@ -86,4 +91,50 @@ private:
     std::vector<TBlock> FBlocks;
     std::vector<int64_t> FSaved;
     size_t FReorderStart = 0;
+};
+
+// TTreeSizes::Snapshot in steps, for a window that must stay live while it takes one of a
+// large tree: each RunUntil walks on until its deadline, and the tree may change in
+// between. The snapshot holds the nodes the tree had when the first step ran (less those
+// deleted since); what a scan appends after that is left for the next snapshot. A change
+// among the nodes already walked makes the walk go back: a folder whose children are
+// reordered (as a scan does when it finishes one) is walked again from its first child;
+// a node added or deleted before the walk's place, or a reordering of the whole tree,
+// starts it over.
+class TTreeSizes::TSnapshotSteps : private TTreeObserver {
+public:
+    // `sizes` (and its tree) must outlive this object.
+    explicit TSnapshotSteps(const TTreeSizes& sizes);
+    ~TSnapshotSteps() override;
+    TSnapshotSteps(const TSnapshotSteps&) = delete;
+    TSnapshotSteps& operator=(const TSnapshotSteps&) = delete;
+
+    // True once the snapshot is whole; false when the deadline came first. Take it before
+    // the tree changes again.
+    bool RunUntil(std::chrono::steady_clock::time_point deadline);
+    // The whole snapshot, as Snapshot gives it; after RunUntil has returned true, once.
+    TSizeTree Take(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures);
+
+private:
+    void Restart();
+    void Visit(TTreeNode* node);
+    size_t Walked() const { return FNodes.size(); }
+    // Started and not yet whole: the tree's changes concern the walk.
+    bool Walking() const { return !FOpen.empty(); }
+
+    void NodeAdded(TTreeNode* node) override;
+    void NodeRemoving(TTreeNode* node) override;
+    void ChildrenReordering(TTreeNode* parent, bool recursive) override;
+
+    const TTreeSizes& FSizes;
+    TSizeTree FResult{false};
+    std::vector<TTreeNode*> FNodes;
+    std::vector<int64_t> FFigures;
+    struct TOpen {
+        const TTreeNode* Folder;
+        uint32_t Row; // the next child to walk
+    };
+    std::vector<TOpen> FOpen;
+    size_t FCount = 0; // the nodes this snapshot takes
+    bool FStarted = false;
 };

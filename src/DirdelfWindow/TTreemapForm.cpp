@@ -1,7 +1,6 @@
 #include "DirdelfWindow/TTreemapForm.h"
 
 #include "Dirdelf/TTreeModel.h"
-#include "DirdelfWindow/TTreeSizes.h"
 #include "MpegInfo/TextHelpers.h"
 #include "SpinThread/SizeLabel.h"
 #include "TreemapPaint/TreemapPicture.h"
@@ -51,11 +50,30 @@ bool TTreemapForm::ShownIsCurrent() const
 
 void TTreemapForm::Refresh()
 {
+    if (FSteps) {
+        FSnapshotAgain = true;
+        return;
+    }
+    FSteps = std::make_unique<TTreeSizes::TSnapshotSteps>(FSizes);
+    SnapshotStep();
+}
+
+void TTreemapForm::SnapshotStep()
+{
+    if (!FSteps->RunUntil(std::chrono::steady_clock::now() + SnapshotSlice)) {
+        QTimer::singleShot(0, this, Guarded(this, &TTreemapForm::SnapshotStep));
+        return;
+    }
     auto snapshot = std::make_shared<TSnapshot>();
-    snapshot->Sizes = FSizes.Snapshot(snapshot->Nodes, snapshot->Figures);
+    snapshot->Sizes = FSteps->Take(snapshot->Nodes, snapshot->Figures);
     snapshot->Generation = FGeneration;
+    FSteps.reset();
     FSnapshot = std::move(snapshot);
     StartLayout();
+    if (FSnapshotAgain) {
+        FSnapshotAgain = false;
+        Refresh();
+    }
 }
 
 void TTreemapForm::StartLayout()
@@ -88,7 +106,7 @@ void TTreemapForm::LayoutDone(TPicture picture)
     if (picture.Snapshot->Generation == FGeneration) {
         const TSnapshot& s = *picture.Snapshot;
         PaintTileNames(picture.Image, s.Sizes, picture.Tiles,
-                       [&s](uint32_t i) { return TTreeSizes::NameOf(s.Nodes[i], s.Figures[i]); });
+                       [this, &s](uint32_t i) { return FSizes.NameOf(s.Nodes[i], s.Figures[i]); });
         FShown = std::move(picture);
         update();
         emit PictureShown();
@@ -142,7 +160,7 @@ QString TTreemapForm::PathOf(const std::vector<uint32_t>& chain) const
     const TSnapshot& s = *FShown.Snapshot;
     std::string path;
     for (size_t i = 0; i < chain.size(); ++i) {
-        std::string name = TTreeSizes::NameOf(s.Nodes[chain[i]], s.Figures[chain[i]]);
+        std::string name = FSizes.NameOf(s.Nodes[chain[i]], s.Figures[chain[i]]);
         if (i > 1)
             path += '/';
         path += name;

@@ -1,5 +1,6 @@
 #pragma once
 #include "Dirdelf/TTreeObserver.h"
+#include "DirdelfWindow/TTreeSizes.h"
 #include "Treemap/SquarifiedLayout.h"
 #include "Treemap/TSizeTree.h"
 
@@ -8,19 +9,20 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 class TTreeModel;
 class TTreeNode;
-class TTreeSizes;
 
 // The treemap window of one tree window: the tree as it stands, laid out and shaded as
 // kvastra-cli's PNG is, from the exact sizes of the scan. Caption "Trädkarta <root>".
 //
-// Refresh takes a snapshot of the tree (its sizes and kinds, on the main thread); laying it
-// out and shading it happen on a thread of the window's own, at most once per 200 ms while
-// the window is resized, and the main thread then only writes the names on the tiles. A
+// Refresh takes a snapshot of the tree (its sizes and kinds) on the main thread, in slices
+// of at most SnapshotSlice with the event loop running in between; laying it out and
+// shading it happen on a thread of the window's own, at most once per 200 ms while the
+// window is resized, and the main thread then only writes the names on the tiles. A
 // click on a tile reports its node (NodeClicked); hovering shows the tile's path and size.
 // Once a node is removed from the tree, the picture shown answers no clicks until the
 // next Refresh has been drawn.
@@ -30,14 +32,16 @@ public:
     TTreemapForm(TTreeModel& tree, const TTreeSizes& sizes, const QString& rootFolder, QWidget* parent = nullptr);
     ~TTreemapForm() override;
 
+    // A Refresh while a snapshot is being taken takes another one once that is done.
     void Refresh();
+    static constexpr std::chrono::milliseconds SnapshotSlice{10};
     // The tile chain (root first) under a point of the window, as snapshot indexes; empty
     // outside the tiles or while the picture is stale.
     std::vector<uint32_t> TilesAt(QPoint point) const;
     TTreeNode* NodeAt(QPoint point) const;
     // The tiles of the picture shown, in window coordinates (for tests).
     const std::vector<TTile>& Tiles() const { return FShown.Tiles; }
-    bool LayoutPending() const { return FRunning || FResizeTimer.isActive(); }
+    bool LayoutPending() const { return FSteps || FRunning || FResizeTimer.isActive(); }
 
 signals:
     void NodeClicked(TTreeNode* node);
@@ -63,6 +67,7 @@ private:
         std::vector<TTile> Tiles;
         QImage Image;
     };
+    void SnapshotStep();
     void StartLayout();
     void LayoutDone(TPicture picture);
     bool ShownIsCurrent() const;
@@ -72,6 +77,8 @@ private:
 
     TTreeModel& FTree;
     const TTreeSizes& FSizes;
+    std::unique_ptr<TTreeSizes::TSnapshotSteps> FSteps; // a snapshot being taken
+    bool FSnapshotAgain = false;
     std::shared_ptr<const TSnapshot> FSnapshot;
     TPicture FShown;
     uint64_t FGeneration = 0; // counts removals from the tree

@@ -72,6 +72,23 @@ void TSizeTree::CloseAll()
         CloseFolder();
 }
 
+void TSizeTree::DropChildren(uint32_t folder)
+{
+    while (!FOpen.empty() && FOpen.back() != folder)
+        FOpen.pop_back();
+    if (FOpen.empty())
+        throw std::logic_error("the folder to empty is not open");
+    // An open folder's size is the sum of what has been added below it.
+    FSizes.resize(folder + 1);
+    FEnds.resize(folder + 1);
+    FFlags.resize(folder + 1);
+    FSizes[folder] = 0;
+    if (FWithNames) {
+        FNameEnds.resize(folder + 1);
+        FNames.resize(FNameEnds[folder]);
+    }
+}
+
 void TSizeTree::Reserve(size_t nodes)
 {
     FSizes.reserve(nodes);

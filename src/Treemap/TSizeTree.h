@@ -40,6 +40,9 @@ public:
     // `total` < 0: the sum of the children.
     void CloseFolder(int64_t total = -1);
     void CloseAll();
+    // Forgets every node added after `folder`, which must be open: it is open and empty
+    // again, and the folders inside it are no longer open.
+    void DropChildren(uint32_t folder);
     bool HasOpenFolder() const { return !FOpen.empty(); }
     void Reserve(size_t nodes);
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 
 namespace {
@@ -26,7 +28,7 @@ protected:
         for (const TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n), ++index) {
             const int64_t figure = sizes.Figure(index);
             const int64_t bytes = figure >= 0 ? figure & ((int64_t{1} << 59) - 1) : figure; // without the kind
-            const std::string name = TTreeSizes::NameOf(n, figure);
+            const std::string name = sizes.NameOf(n, figure);
             ASSERT_EQ(figures.count(name), 1u) << "index " << index << " label '" << n->Text() << "'";
             EXPECT_EQ(bytes, figures.at(name)) << name;
         }
@@ -42,6 +44,44 @@ protected:
     {
         figures[name] = -2 - total;
         sizes.FinishFolder(total, 0);
+    }
+
+    // A folder of `files` files, scanned and finished, named NAME-0, NAME-1, ...
+    int64_t ScanFolder(const std::string& name, int files)
+    {
+        sizes.Folder(name, {});
+        int64_t sum = 0;
+        for (int file = 0; file < files; ++file) {
+            const int64_t bytes = 1000 * (file % 977 + 1);
+            File(name + "-" + std::to_string(file), bytes);
+            sum += bytes;
+        }
+        Finish(name, sum);
+        return sum;
+    }
+
+    // Runs a snapshot's steps to the end, each as short as RunUntil allows, and checks it
+    // against one taken now in one go: the same nodes in the same order (as many as the
+    // steps took), the same file sizes, the same folder bounds and names.
+    void ExpectAsOneTakenNow(TTreeSizes::TSnapshotSteps& steps)
+    {
+        while (!steps.RunUntil(std::chrono::steady_clock::time_point::min())) {
+        }
+        std::vector<TTreeNode*> nodes, wholeNodes;
+        std::vector<int64_t> stepFigures, wholeFigures;
+        const TSizeTree stepped = steps.Take(nodes, stepFigures);
+        const TSizeTree whole = sizes.Snapshot(wholeNodes, wholeFigures);
+        ASSERT_EQ(stepped.Count(), nodes.size());
+        ASSERT_LE(nodes.size(), wholeNodes.size());
+        for (uint32_t i = 0; i < nodes.size(); ++i) {
+            ASSERT_EQ(nodes[i], wholeNodes[i]) << "node " << i;
+            ASSERT_EQ(stepped.IsFolder(i), whole.IsFolder(i)) << "node " << i;
+            if (stepped.IsFolder(i))
+                EXPECT_EQ(stepped.End(i), std::min<uint32_t>(whole.End(i), stepped.Count())) << "node " << i;
+            else
+                EXPECT_EQ(stepped.Size(i), whole.Size(i)) << "node " << i;
+            EXPECT_EQ(sizes.NameOf(nodes[i], stepFigures[i]), sizes.NameOf(wholeNodes[i], wholeFigures[i]));
+        }
     }
 
     TTreeModel tree;
@@ -75,7 +115,7 @@ TEST_F(TreeSizesTest, ScanSortingAndCommandsKeepEveryNodesFigure)
     ASSERT_EQ(snapshot.Count(), 8u);
     EXPECT_EQ(snapshot.Size(0), 57001000);
     EXPECT_EQ(nodes[0], tree.GetFirstNode());
-    EXPECT_EQ(TTreeSizes::NameOf(nodes[1], snapshotFigures[1]), "big.mkv");
+    EXPECT_EQ(sizes.NameOf(nodes[1], snapshotFigures[1]), "big.mkv");
     EXPECT_EQ(snapshot.Kind(1), TFileKind::Video);
 
     DeleteMp3Nodes(tree);
@@ -138,6 +178,62 @@ TEST_F(TreeSizesTest, ManyDeletesFrontToBackAndAlphabetisingMidScan)
     for (auto it = figures.begin(); it != figures.end();)
         it = it->first.ends_with(".mp3") ? figures.erase(it) : std::next(it);
     ExpectInStep();
+}
+
+// A snapshot in steps while the scan goes on: the scan's additions come after the walk,
+// and a folder that finishes (and is sorted) while the walk is inside it is walked again.
+TEST_F(TreeSizesTest, SnapshotInStepsFollowsAScanThatGoesOn)
+{
+    using std::chrono::steady_clock;
+    sizes.Root("/r/", {});
+    int64_t total = ScanFolder("Done", 6000);
+    sizes.Folder("Open", {});
+    int64_t open = 0;
+    for (int file = 0; file < 12000; ++file) {
+        File("Open-" + std::to_string(file), 1000 * (file % 613 + 1));
+        open += 1000 * (file % 613 + 1);
+    }
+    TTreeSizes::TSnapshotSteps steps(sizes);
+    for (int step = 0; step < 3; ++step) // into "Open"
+        ASSERT_FALSE(steps.RunUntil(steady_clock::time_point::min()));
+    File("Open-late", 1000);
+    Finish("Open", open + 1000);
+    total += open + 1000;
+    ASSERT_FALSE(steps.RunUntil(steady_clock::time_point::min()));
+    total += ScanFolder("After", 3000);
+    ExpectAsOneTakenNow(steps);
+
+    TTreeSizes::TSnapshotSteps rootSorted(sizes);
+    ASSERT_FALSE(rootSorted.RunUntil(steady_clock::time_point::min()));
+    Finish("/r/", total);
+    ExpectAsOneTakenNow(rootSorted);
+}
+
+// Commands between two steps of a snapshot of a finished tree.
+TEST_F(TreeSizesTest, SnapshotInStepsAfterCommandsBetweenSteps)
+{
+    const std::pair<const char*, std::function<void(TTreeModel&)>> cases[] = {
+        {"a walked node deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(5)); }},
+        {"a walked folder deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(1)); }},
+        {"nodes not walked yet deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(t.Count() - 4000)); }},
+        {"the last folder deleted", [](TTreeModel& t) { t.Delete(t.TopLevelNode(0)->Child(2)); }},
+        {"- *.mp3", [](TTreeModel& t) { DeleteMp3Nodes(t); }},
+        {"Alfabetisera", [](TTreeModel& t) { AlfabetiseraTree(t); }},
+        {"a node added to a walked folder", [](TTreeModel& t) { t.AddChild(t.GetNodeFromIndex(1), "ny.mp3"); }},
+    };
+    sizes.Root("/r/", {});
+    int64_t total = 0;
+    for (const char* folder : {"A", "B", "C"})
+        total += ScanFolder(folder, 3000);
+    File("top.mp3", 5000);
+    Finish("/r/", total + 5000);
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        TTreeSizes::TSnapshotSteps steps(sizes);
+        ASSERT_FALSE(steps.RunUntil(std::chrono::steady_clock::time_point::min()));
+        change(tree);
+        ExpectAsOneTakenNow(steps);
+    }
 }
 
 } // namespace
