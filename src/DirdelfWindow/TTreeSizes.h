@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,18 +13,15 @@ class TTreeModel;
 class TTreeNode;
 
 // The exact sizes of a scanned tree's nodes, for its treemap: one 8-byte figure per node,
-// in the tree's depth-first pre-order (by absolute index), kept in step with the tree
-// through its notifications (additions, deletions, reorderings). A file's figure is its
-// size in bytes (up to 2^59 - 1, which a larger size is counted as) with its kind of file
-// in the bits above; a finished folder's is the total the scan counted for it, stored as
-// -2 - total (a total near INT64_MAX as INT64_MIN) to tell it from a file, and an open
-// folder's is -1.
+// kept by the node's number (TTreeModel::NodeId), so that sorting, "Alfabetisera" and
+// deletes cost nothing here. A file's figure is its size in bytes (up to 2^59 - 1, which
+// a larger size is counted as) with its kind of file in the bits above; a finished
+// folder's is the total the scan counted for it, stored as -2 - total (a total near
+// INT64_MAX as INT64_MIN) to tell it from a file, and an open folder's is -1.
 //
 // It stands in front of the tree's applier as the scan's sink, passing every change on:
 // the node that the applier adds for a File gets that file's bytes, and the folder it
-// relabels on FinishFolder gets the total. The figures are a gap buffer: deleting node
-// after node (as "- *.mp3" does, front to back) or adding where a command has moved the
-// open folder costs a move of the figures between two places, not a move of all of them.
+// relabels on FinishFolder gets the total. A node added otherwise gets 0 bytes.
 class TTreeSizes : public TScanSink, private TTreeObserver {
 public:
     // `tree` and `next` must outlive this object.
@@ -48,9 +46,8 @@ public:
     // have got its size text since.
     std::string NameOf(const TTreeNode* node, int64_t figure) const;
 
-    // The figure at an absolute index (for tests).
-    int64_t Figure(int index) const { return FFigures[Physical(static_cast<size_t>(index))]; }
-    size_t Size() const { return FFigures.size() - FGapLength; }
+    // A node's figure as it stands.
+    int64_t Figure(const TTreeNode* node) const;
 
 private:
     static constexpr int64_t OpenFolder = -1;
@@ -62,45 +59,30 @@ private:
     static int64_t FileFigure(int64_t bytes, TFileKind kind);
     static int64_t FileBytes(int64_t figure) { return figure & MaxFileBytes; }
     static TFileKind FileKindOf(int64_t figure) { return static_cast<TFileKind>(figure >> KindShift); }
-    // A node's absolute index: cheap for the nodes at the end of the tree, where a scan adds.
-    int StartOf(const TTreeNode* node) const;
-    size_t Physical(size_t index) const { return index < FGapStart ? index : index + FGapLength; }
-    void MoveGapTo(size_t index);
-    void Insert(size_t index, int64_t figure);
-    void Erase(size_t index, size_t count);
+    int64_t& FigureRef(const TTreeNode* node);
 
     void NodeAdded(TTreeNode* node) override;
-    void NodeRemoving(TTreeNode* node) override;
     void TextChanged(TTreeNode* node) override;
-    void ChildrenReordering(TTreeNode* parent, bool recursive) override;
-    void ChildrenReordered(TTreeNode* parent, bool recursive) override;
 
     TTreeModel& FTree;
     TScanSink& FNext;
-    std::vector<int64_t> FFigures;
-    size_t FGapStart = 0, FGapLength = 0;
+    // By node number, in blocks as the tree's own storage grows, so that growing moves
+    // nothing.
+    static constexpr int BlockShift = 16;
+    std::vector<std::unique_ptr<int64_t[]>> FBlocks;
     // The figure for the node that the change being passed on adds or relabels.
     int64_t FPending = 0;
     bool FPassing = false;
     bool FFinishing = false;
-    // A reordering in progress: the figures of the reordered subtrees, keyed by node.
-    struct TBlock {
-        const TTreeNode* Node;
-        size_t Offset, Count;
-    };
-    std::vector<TBlock> FBlocks;
-    std::vector<int64_t> FSaved;
-    size_t FReorderStart = 0;
 };
 
 // TTreeSizes::Snapshot in steps, for a window that must stay live while it takes one of a
 // large tree: each RunUntil walks on until its deadline, and the tree may change in
-// between. The snapshot holds the nodes the tree had when the first step ran (less those
-// deleted since); what a scan appends after that is left for the next snapshot. A change
-// among the nodes already walked makes the walk go back: a folder whose children are
-// reordered (as a scan does when it finishes one) is walked again from its first child;
-// a node added or deleted before the walk's place, or a reordering of the whole tree,
-// starts it over.
+// between. The snapshot holds at most as many nodes as the tree had when the first step
+// ran; what a scan appends to a folder the walk has left behind waits for the next
+// snapshot. A folder whose children are reordered while the walk is inside it (as a scan
+// sorts each folder it finishes) is walked again from its first child; a delete, or a
+// reordering of the whole tree, starts the walk over.
 class TTreeSizes::TSnapshotSteps : private TTreeObserver {
 public:
     // `sizes` (and its tree) must outlive this object.
@@ -118,11 +100,9 @@ public:
 private:
     void Restart();
     void Visit(TTreeNode* node);
-    size_t Walked() const { return FNodes.size(); }
     // Started and not yet whole: the tree's changes concern the walk.
     bool Walking() const { return !FOpen.empty(); }
 
-    void NodeAdded(TTreeNode* node) override;
     void NodeRemoving(TTreeNode* node) override;
     void ChildrenReordering(TTreeNode* parent, bool recursive) override;
 
@@ -132,9 +112,10 @@ private:
     std::vector<int64_t> FFigures;
     struct TOpen {
         const TTreeNode* Folder;
-        uint32_t Row; // the next child to walk
+        uint32_t Index; // in the snapshot
+        uint32_t Row;   // the next child to walk
     };
     std::vector<TOpen> FOpen;
-    size_t FCount = 0; // the nodes this snapshot takes
+    size_t FCount = 0; // the most nodes this snapshot takes
     bool FStarted = false;
 };

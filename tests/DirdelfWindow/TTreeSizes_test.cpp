@@ -23,10 +23,9 @@ protected:
     // (as -2 - total), and the name under the size text is the one the scan gave.
     void ExpectInStep()
     {
-        ASSERT_EQ(sizes.Size(), static_cast<size_t>(tree.Count()));
         int index = 0;
         for (const TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n), ++index) {
-            const int64_t figure = sizes.Figure(index);
+            const int64_t figure = sizes.Figure(n);
             const int64_t bytes = figure >= 0 ? figure & ((int64_t{1} << 59) - 1) : figure; // without the kind
             const std::string name = sizes.NameOf(n, figure);
             ASSERT_EQ(figures.count(name), 1u) << "index " << index << " label '" << n->Text() << "'";
@@ -209,17 +208,20 @@ TEST_F(TreeSizesTest, SnapshotInStepsFollowsAScanThatGoesOn)
     ExpectAsOneTakenNow(rootSorted);
 }
 
-// Commands between two steps of a snapshot of a finished tree.
+// Commands between two steps of a snapshot of a finished tree (the first step ends inside
+// the second folder).
 TEST_F(TreeSizesTest, SnapshotInStepsAfterCommandsBetweenSteps)
 {
     const std::pair<const char*, std::function<void(TTreeModel&)>> cases[] = {
         {"a walked node deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(5)); }},
         {"a walked folder deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(1)); }},
         {"nodes not walked yet deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(t.Count() - 4000)); }},
+        {"the files of the folder being walked sorted by name", [](TTreeModel& t) {
+             t.SortChildren(t.TopLevelNode(0)->Child(1), [](const TTreeNode* a, const TTreeNode* b) { return a->Text() < b->Text(); });
+         }},
         {"the last folder deleted", [](TTreeModel& t) { t.Delete(t.TopLevelNode(0)->Child(2)); }},
         {"- *.mp3", [](TTreeModel& t) { DeleteMp3Nodes(t); }},
         {"Alfabetisera", [](TTreeModel& t) { AlfabetiseraTree(t); }},
-        {"a node added to a walked folder", [](TTreeModel& t) { t.AddChild(t.GetNodeFromIndex(1), "ny.mp3"); }},
     };
     sizes.Root("/r/", {});
     int64_t total = 0;
