@@ -12,7 +12,8 @@ foreach(file ${CMAKE_INSTALL_BINDIR}/kvastra ${CMAKE_INSTALL_BINDIR}/kvastra-cli
              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps/kvastra.png
              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps/kvastra.png
              ${CMAKE_INSTALL_MANDIR}/man1/kvastra.1 ${CMAKE_INSTALL_MANDIR}/man1/kvastra-cli.1
-             ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/kvastra-cli)
+             ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/kvastra-cli
+             ${CMAKE_INSTALL_LIBDIR}/kvastra/kvastra-cli-png.so)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -22,5 +23,12 @@ execute_process(COMMAND "${PREFIX}/${CMAKE_INSTALL_BINDIR}/kvastra-cli" --help
                 RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the installed kvastra-cli --help failed: ${result}")
+endif()
+# Its treemap finds the PNG writer where it was installed.
+execute_process(COMMAND "${PREFIX}/${CMAKE_INSTALL_BINDIR}/kvastra-cli" treemap "${PREFIX}/${CMAKE_INSTALL_DATADIR}"
+                        --size 64x48 -o "${PREFIX}/treemap.png"
+                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE error)
+if(NOT result EQUAL 0 OR NOT EXISTS "${PREFIX}/treemap.png")
+  message(FATAL_ERROR "the installed kvastra-cli treemap -o FILE.png failed: ${result} ${error}")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

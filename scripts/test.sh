@@ -56,6 +56,8 @@ extracted=$(mktemp -d)
 dpkg-deb -x "$deb" "$extracted"
 "$extracted/usr/bin/kvastra-cli" --version
 "$extracted/usr/bin/kvastra-cli" tree "$extracted/usr/share/man" --alphabetize
+"$extracted/usr/bin/kvastra-cli" treemap "$extracted/usr/share" --size 64x48 -o "$extracted/treemap.png"
+file "$extracted/treemap.png"
 rm -rf "$extracted"
 # --- end of the Debian package ---
 

@@ -10,12 +10,14 @@
 #include "SpinThread/SizeLabel.h"
 #include "Treemap/TSizeTreeSink.h"
 #include "Treemap/TreemapSvg.h"
-#include "TreemapPaint/TreemapPicture.h"
+#include "PngWriter.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
+#include "Treemap/SquarifiedLayout.h"
 
-#include <cstdlib>
+#include <QCoreApplication>
+#include <QSize>
+
+#include <memory>
 
 namespace {
 
@@ -45,14 +47,12 @@ void WriteSvg(std::ostream& out, const TSizeTree& tree, QSize size)
     WriteTreemapSvg(out, tree, tiles, size.width(), size.height(), [](int64_t bytes) { return SizeLabel(bytes); });
 }
 
-void WritePng(std::ostream& out, const TSizeTree& tree, QSize size)
+void WritePng(std::ostream& out, const TPngWriter& writer, const TSizeTree& tree, QSize size)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!PaintTreemap(tree, size).save(&buffer, "PNG"))
+    std::string png;
+    if (!writer.WritePng(tree, size.width(), size.height(), png))
         throw TCliFailure("the picture", "cannot be encoded as PNG");
-    out.write(png.constData(), png.size());
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
 }
 
 int RunTreemap(const TCliOptions& options)
@@ -75,13 +75,12 @@ int RunTreemap(const TCliOptions& options)
         return 1;
     TCliOutput out(*output); // before the scan: a picture that cannot be written fails at once
 
-    // Text on the picture needs a GUI application; the offscreen platform needs no display.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Text on the picture needs a GUI application, which the PNG writer makes.
+    const TPngWriter* writer = svg ? nullptr : &LoadPngWriter();
     int argc = 1;
     char name[] = "kvastra-cli";
     char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app(writer ? writer->CreateApplication(argc, argv) : new QCoreApplication(argc, argv));
 
     TSizeTree tree;
     try {
@@ -94,7 +93,7 @@ int RunTreemap(const TCliOptions& options)
     if (svg)
         WriteSvg(out.Stream(), tree, *size);
     else
-        WritePng(out.Stream(), tree, *size);
+        WritePng(out.Stream(), *writer, tree, *size);
     out.Commit();
     return 0;
 }

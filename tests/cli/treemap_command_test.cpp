@@ -100,4 +100,25 @@ TEST_F(TreemapCommandTest, UsageAndFileErrors)
     }
 }
 
+// The PNG is drawn by a module found beside the program (or where it is installed): a
+// program that has none says so, names the module, writes nothing, and still writes SVG.
+TEST_F(TreemapCommandTest, WithoutItsPngModuleThePngFailsAndTheSvgIsWritten)
+{
+    const fs::path alone = fs::path(Out("bin")) / "kvastra-cli";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(KVASTRA_CLI, alone);
+    const std::string png = Out("x.png");
+    const TCliRun run = RunShell(ShellQuote(alone.string()) + " treemap " + ShellQuote(Root().string()) + " -o " +
+                                 ShellQuote(png) + " 2>&1");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("kvastra-cli: treemap: "), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("kvastra-cli-png.so: the PNG writer is not installed"), std::string::npos) << run.Out;
+    EXPECT_FALSE(fs::exists(png));
+    EXPECT_EQ(RunShell(ShellQuote(alone.string()) + " treemap " + ShellQuote(Root().string()) + " -o " +
+                       ShellQuote(Out("x.svg")))
+                  .Status,
+              0);
+    EXPECT_TRUE(fs::exists(Out("x.svg")));
+}
+
 } // namespace
