@@ -9,7 +9,7 @@ std::string_view TSizeTree::Name(uint32_t node) const
     if (!FWithNames)
         return {};
     const uint32_t begin = node ? FNameEnds[node - 1] : 0;
-    return std::string_view(FNames).substr(begin, FNameEnds[node] - begin);
+    return std::string_view(FNames.data() + begin, FNameEnds[node] - begin);
 }
 
 int64_t TSizeTree::OwnSize(uint32_t folder) const
@@ -32,7 +32,7 @@ void TSizeTree::AddNode(std::string_view name, int64_t bytes, uint8_t flags)
         FEnds.push_back(node + 1);
         FFlags.push_back(flags);
         if (FWithNames) {
-            FNames.append(name);
+            FNames.append(name.data(), name.size());
             FNameEnds.push_back(static_cast<uint32_t>(FNames.size()));
         }
         if (!FOpen.empty()) // a folder's size reaches its parent when it closes
@@ -79,13 +79,13 @@ void TSizeTree::DropChildren(uint32_t folder)
     if (FOpen.empty())
         throw std::logic_error("the folder to empty is not open");
     // An open folder's size is the sum of what has been added below it.
-    FSizes.resize(folder + 1);
-    FEnds.resize(folder + 1);
-    FFlags.resize(folder + 1);
+    FSizes.shrink(folder + 1);
+    FEnds.shrink(folder + 1);
+    FFlags.shrink(folder + 1);
     FSizes[folder] = 0;
     if (FWithNames) {
-        FNameEnds.resize(folder + 1);
-        FNames.resize(FNameEnds[folder]);
+        FNameEnds.shrink(folder + 1);
+        FNames.shrink(FNameEnds[folder]);
     }
 }
 

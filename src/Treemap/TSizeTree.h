@@ -1,5 +1,6 @@
 #pragma once
 #include "Treemap/FileKind.h"
+#include "Treemap/TMappedArray.h"
 
 #include <cstdint>
 #include <string>
@@ -50,11 +51,12 @@ private:
     static constexpr uint8_t KindMask = 0x7F, FolderFlag = 0x80;
     void AddNode(std::string_view name, int64_t bytes, uint8_t flags);
 
-    std::vector<int64_t> FSizes;
-    std::vector<uint32_t> FEnds;
-    std::vector<uint8_t> FFlags;
-    std::vector<uint32_t> FNameEnds; // names are FNames[FNameEnds[i-1], FNameEnds[i])
-    std::string FNames;
+    // Each grows in place as the scan adds nodes (see TMappedArray).
+    TMappedArray<int64_t> FSizes;
+    TMappedArray<uint32_t> FEnds;
+    TMappedArray<uint8_t> FFlags;
+    TMappedArray<uint32_t> FNameEnds; // names are FNames[FNameEnds[i-1], FNameEnds[i])
+    TMappedArray<char> FNames;
     std::vector<uint32_t> FOpen;     // the open folders, from the root down
     bool FWithNames;
 };

@@ -1,7 +1,7 @@
 #pragma once
 #include <QCoreApplication>
 
-#include <string>
+#include <ostream>
 
 class TSizeTree;
 
@@ -13,8 +13,9 @@ struct TPngWriter {
     // The application object for the rest of the run: a GUI one, on the offscreen platform
     // unless QT_QPA_PLATFORM names another, so that no display is needed.
     QCoreApplication* (*CreateApplication)(int& argc, char** argv);
-    // The picture of `tree` as PNG bytes in `png`; false when it cannot be encoded.
-    bool (*WritePng)(const TSizeTree& tree, int width, int height, std::string& png);
+    // The picture of `tree` as PNG, written to `out` (whose state tells of a failure to
+    // write); false when it cannot be encoded.
+    bool (*WritePng)(const TSizeTree& tree, int width, int height, std::ostream& out);
 };
 
 // What the module exports, under this name.

@@ -49,10 +49,8 @@ void WriteSvg(std::ostream& out, const TSizeTree& tree, QSize size)
 
 void WritePng(std::ostream& out, const TPngWriter& writer, const TSizeTree& tree, QSize size)
 {
-    std::string png;
-    if (!writer.WritePng(tree, size.width(), size.height(), png))
+    if (!writer.WritePng(tree, size.width(), size.height(), out))
         throw TCliFailure("the picture", "cannot be encoded as PNG");
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
 }
 
 int RunTreemap(const TCliOptions& options)

@@ -3,12 +3,30 @@
 
 #include "TreemapPaint/TreemapPicture.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
+#include <QIODevice>
 
 #include <cstdlib>
 
 namespace {
+
+// The encoder's output, passed on to a stream as it comes, so that the picture's bytes are
+// never held whole.
+class TStreamDevice : public QIODevice {
+public:
+    explicit TStreamDevice(std::ostream& out) : FOut(out) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        FOut.write(data, length);
+        return FOut ? length : -1;
+    }
+
+private:
+    std::ostream& FOut;
+};
 
 QCoreApplication* CreateApplication(int& argc, char** argv)
 {
@@ -17,15 +35,10 @@ QCoreApplication* CreateApplication(int& argc, char** argv)
     return new QGuiApplication(argc, argv);
 }
 
-bool WritePng(const TSizeTree& tree, int width, int height, std::string& png)
+bool WritePng(const TSizeTree& tree, int width, int height, std::ostream& out)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!PaintTreemap(tree, QSize(width, height)).save(&buffer, "PNG"))
-        return false;
-    png.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
-    return true;
+    TStreamDevice device(out);
+    return PaintTreemap(tree, QSize(width, height)).save(&device, "PNG") || !out;
 }
 
 const TPngWriter Writer{CreateApplication, WritePng};
