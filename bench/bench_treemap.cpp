@@ -16,6 +16,8 @@
 #include "Treemap/TSizeTree.h"
 #include "TreemapPaint/TreemapPicture.h"
 
+#include "StallMeter.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,31 +93,6 @@ void TreemapCushions(benchmark::State& state)
         PaintCushions(image, tree, tiles);
 }
 
-// The longest gap between the ticks of a 1 ms timer on the main thread, from Start on.
-class TStallMeter {
-public:
-    TStallMeter()
-    {
-        FTicker.setTimerType(Qt::PreciseTimer);
-        FTicker.setInterval(1);
-        QObject::connect(&FTicker, &QTimer::timeout, [this] {
-            FLongest = std::max(FLongest, FSinceTick.nsecsElapsed());
-            FSinceTick.restart();
-        });
-    }
-    void Start()
-    {
-        FSinceTick.start();
-        FTicker.start();
-    }
-    double LongestMs() const { return static_cast<double>(FLongest) / 1e6; }
-
-private:
-    QTimer FTicker;
-    QElapsedTimer FSinceTick;
-    qint64 FLongest = 0;
-};
-
 // Arg 0: the treemap is opened once the scan has ended; 1: as the scan starts, so that it
 // is taken again every second while the scan fills the tree (the stall then counts the
 // scan's own steps too).
@@ -130,7 +107,7 @@ void TreemapWindowStall(benchmark::State& state)
     for (auto _ : state) {
         TDirForm form;
         form.show();
-        TStallMeter stalls;
+        TStallMeter stalls(false);
         QElapsedTimer clock;
         const auto openTreemap = [&] {
             clock.start();

@@ -11,6 +11,8 @@
 #include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
 
+#include "StallMeter.h"
+
 #include <QAction>
 
 #include <QApplication>
@@ -34,29 +36,6 @@ std::string ScanDir(const char* variable = "KVASTRA_SCAN_DIR")
         path += '/';
     return path;
 }
-
-// The longest gap between two ticks of a 1 ms timer while it lives: the longest stall
-// of the event loop.
-class TStallMeter {
-public:
-    TStallMeter()
-    {
-        FTicker.setTimerType(Qt::PreciseTimer);
-        FTicker.setInterval(1);
-        QObject::connect(&FTicker, &QTimer::timeout, [this] {
-            FLongest = std::max(FLongest, FSinceTick.nsecsElapsed());
-            FSinceTick.restart();
-        });
-        FSinceTick.start();
-        FTicker.start();
-    }
-    double LongestMs() const { return static_cast<double>(FLongest) / 1e6; }
-
-private:
-    QTimer FTicker;
-    QElapsedTimer FSinceTick;
-    qint64 FLongest = 0;
-};
 
 // Runs the event loop until `form` shows "Färdigt".
 void WaitFinished(TDirForm& form)
