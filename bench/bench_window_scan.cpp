@@ -55,7 +55,14 @@ void Scan(benchmark::State& state, bool two)
     double longestStallMs = 0;
     for (auto _ : state) {
         TDirForm form, other;
+        // The windows are shown and laid out before the clock starts: their first layout
+        // (fonts, the view's first pass) is not the scan's.
         form.show();
+        if (two)
+            other.show();
+        QEventLoop settle;
+        QTimer::singleShot(100, &settle, &QEventLoop::quit);
+        settle.exec();
         QEventLoop loop;
         int running = two ? 2 : 1;
         for (TDirForm* f : {&form, &other})
@@ -67,10 +74,8 @@ void Scan(benchmark::State& state, bool two)
         clock.start();
         TStallMeter stalls;
         form.StartScan(ScanDir());
-        if (two) {
-            other.show();
+        if (two)
             other.StartScan(ScanDir("KVASTRA_SCAN_DIR2"));
-        }
         loop.exec();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         longestStallMs = stalls.LongestMs();
