@@ -16,7 +16,7 @@
 #include "Treemap/TSizeTree.h"
 #include "TreemapPaint/TreemapPicture.h"
 
-#include "StallMeter.h"
+#include "WindowBench.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,10 +98,6 @@ void TreemapCushions(benchmark::State& state)
 // scan's own steps too).
 void TreemapWindowStall(benchmark::State& state)
 {
-    const char* dir = std::getenv("KVASTRA_SCAN_DIR");
-    std::string path = dir ? dir : "/tmp/kvastra-tree-1000000";
-    if (path.back() != '/')
-        path += '/';
     const bool duringScan = state.range(0) != 0;
     double longestStallMs = 0;
     for (auto _ : state) {
@@ -119,15 +115,10 @@ void TreemapWindowStall(benchmark::State& state)
             state.counters["open_ms"] = static_cast<double>(open.nsecsElapsed()) / 1e6;
             state.counters["open_cpu_ms"] = ThreadCpuMs() - cpuBefore;
         };
-        QEventLoop loop;
-        QObject::connect(&form, &QWidget::windowTitleChanged, &loop, [&](const QString& title) {
-            if (title == QStringLiteral("Färdigt"))
-                loop.quit();
-        });
-        form.StartScan(path);
+        form.StartScan(ScanDir());
         if (duringScan)
             openTreemap();
-        loop.exec();
+        WaitFinished(form);
         if (!duringScan)
             openTreemap();
 
@@ -169,10 +160,5 @@ BENCHMARK(TreemapWindowStall)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->U
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -2,7 +2,7 @@
 // The scan of a folder in a tree window, offscreen: the time from StartScan to the end
 // notification, and the longest stall of the window's event loop meanwhile (targets: under
 // 16 ms, under 50 ms with the cores busy), measured by a 1 ms timer. The folder is
-// KVASTRA_SCAN_DIR (default /tmp/kvastra-tree-1M, made by tree_scan_vs_du.sh).
+// KVASTRA_SCAN_DIR (default /tmp/kvastra-tree-1000000, made by tree_scan_vs_du.sh).
 // TwoWindowScans: two windows scanning KVASTRA_SCAN_DIR and KVASTRA_SCAN_DIR2 at once, the
 // time until both show "Färdigt" (to compare with the two single scans one after the
 // other). WindowAlfabetisera: "Alfabetisera" in the window once its scan is done, the time
@@ -11,7 +11,7 @@
 #include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
 
-#include "StallMeter.h"
+#include "WindowBench.h"
 
 #include <QAction>
 
@@ -27,27 +27,6 @@
 #include <string>
 
 namespace {
-
-std::string ScanDir(const char* variable = "KVASTRA_SCAN_DIR")
-{
-    const char* dir = std::getenv(variable);
-    std::string path = dir ? dir : "/tmp/kvastra-tree-1M";
-    if (path.back() != '/')
-        path += '/';
-    return path;
-}
-
-// Runs the event loop until `form` shows "Färdigt".
-void WaitFinished(TDirForm& form)
-{
-    QEventLoop loop;
-    QObject::connect(&form, &QWidget::windowTitleChanged, &loop, [&](const QString& title) {
-        if (title == QStringLiteral("Färdigt"))
-            loop.quit();
-    });
-    if (form.windowTitle() != QStringLiteral("Färdigt"))
-        loop.exec();
-}
 
 // Scans DIR (and DIR2 when `two`) in windows of their own, at once.
 void Scan(benchmark::State& state, bool two)
@@ -123,10 +102,5 @@ BENCHMARK(WindowAlfabetisera)->UseManualTime()->Iterations(1)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -71,6 +71,16 @@ shot() {  # the whole screen as $out/$1.png
   import -window root "$out/$1.png"
   echo "$out/$1.png"
 }
+scan_folder() {  # GoForIt on the starting window: Enter presses the default button, the
+                 # chooser takes the typed folder $1; the id of the tree window once it is done
+  xdotool windowactivate --sync "$start" key Return
+  local chooser
+  chooser=$(window "Please Select Directory")
+  xdotool windowactivate --sync "$chooser"
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+  window "F.*rdigt"
+}
 menu() {  # opens the tree window's popup menu at a point of the tree and picks an item
   xdotool mousemove --window "$tree" 150 150 click 3
   sleep 0.4
@@ -85,13 +95,7 @@ start=$(window "Starta h.*r")
 xdotool windowmove "$start" 16 40
 shot starting-window
 
-# GoForIt: Enter presses the default button; the chooser takes the typed folder.
-xdotool windowactivate --sync "$start" key Return
-chooser=$(window "Please Select Directory")
-xdotool windowactivate --sync "$chooser"
-xdotool type --delay 10 "$music"
-xdotool key Return
-tree=$(window "F.*rdigt")
+tree=$(scan_folder "$music")
 xdotool windowmove "$tree" 320 64 windowsize "$tree" 600 320
 menu Down Return   # Expandera ALLT
 menu
@@ -139,12 +143,7 @@ rm -f "$demo/.complete"
 LANG=sv_SE.UTF-8 LC_ALL= "$program" >"$aux/kvastra.log" 2>&1 &
 app_pid=$!
 start=$(window "Starta h.*r")
-xdotool windowactivate --sync "$start" key Return
-chooser=$(window "Please Select Directory")
-xdotool windowactivate --sync "$chooser"
-xdotool type --delay 10 "$demo"
-xdotool key Return
-tree=$(window "F.*rdigt")
+tree=$(scan_folder "$demo")
 xdotool windowmove "$tree" 8 40 windowsize "$tree" 330 540
 menu Up Return   # Trädkarta, the last item
 treemap=$(window "Tr.*dkarta .*")

@@ -130,10 +130,8 @@ int RunReport(const TCliOptions& options)
     bool failed = false;
     std::vector<std::unique_ptr<TMPEGAudio>> analysed;
     std::vector<const TMPEGAudio*> files;
-    int argc = 1;
-    char name[] = "kvastra-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    TCliAppArgs args;
+    QCoreApplication app(args.Argc, args.Argv);
     TScanOptions scanOptions = ScanOptionsOf(options);
     scanOptions.DotFolders = true; // a report takes the MP3 files in dot-folders too
     for (const std::string& file : ListFiles(options.Operands, scanOptions, failed)) {

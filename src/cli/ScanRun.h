@@ -14,6 +14,14 @@ class TScanSink;
 // is a terminal and `progress` holds, a progress line is drawn there (TScanProgress).
 void RunScan(const std::string& path, TScanSink& sink, const TScanOptions& options = {}, bool progress = true);
 
+// The command line of the application object that a command makes for RunScan's event
+// loop: the program's name alone. It must outlive the application object.
+struct TCliAppArgs {
+    int Argc = 1;
+    char Name[12] = "kvastra-cli";
+    char* Argv[2] = {Name, nullptr};
+};
+
 // Why a scan stopped before its end, for a failure message about its folder.
 std::string ScanEndedEarly(const std::exception& error);
 

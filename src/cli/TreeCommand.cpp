@@ -37,10 +37,8 @@ int RunTree(const TCliOptions& options)
     if (!CheckScanFolder("tree", dir))
         return 1;
 
-    int argc = 1;
-    char name[] = "kvastra-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    TCliAppArgs args;
+    QCoreApplication app(args.Argc, args.Argv);
     const TScanOptions scanOptions = ScanOptionsOf(options);
     TCliOutput out(output);
     if (format == "ncdu") {

@@ -75,10 +75,8 @@ int RunTreemap(const TCliOptions& options)
 
     // Text on the picture needs a GUI application, which the PNG writer makes.
     const TPngWriter* writer = svg ? nullptr : &LoadPngWriter();
-    int argc = 1;
-    char name[] = "kvastra-cli";
-    char* argv[] = {name, nullptr};
-    const std::unique_ptr<QCoreApplication> app(writer ? writer->CreateApplication(argc, argv) : new QCoreApplication(argc, argv));
+    TCliAppArgs args;
+    const std::unique_ptr<QCoreApplication> app(writer ? writer->CreateApplication(args.Argc, args.Argv) : new QCoreApplication(args.Argc, args.Argv));
 
     TSizeTree tree;
     try {

@@ -30,14 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DirFormTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetLocaleSettings(TLocaleSettings{}); }
-    fs::path Root() const { return fs::path(dir.path().toStdString()); }
-    std::string RootPath() const { return dir.path().toStdString() + "/"; }
-    QTemporaryDir dir;
-    TDialogAnswers answers;
-};
+class DirFormTest : public TWindowTest {};
 
 std::string ReadAll(const std::string& path)
 {

@@ -23,14 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TreemapFormTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetLocaleSettings(TLocaleSettings{}); }
-    fs::path Root() const { return fs::path(dir.path().toStdString()); }
-    std::string RootPath() const { return dir.path().toStdString() + "/"; }
-    QTemporaryDir dir;
-    TDialogAnswers answers;
-};
+class TreemapFormTest : public TWindowTest {};
 
 // Runs the event loop until the treemap shows a picture of the tree as it stands.
 bool WaitPicture(TTreemapForm& treemap)

@@ -2,10 +2,17 @@
 // Helpers for the window tests: dialogs answered by the test, waiting for captions.
 #include "WindowKit/TDialogs.h"
 #include "DirdelfWindow/TDirForm.h"
+#include "MpegInfo/LocaleSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 // Installs answers for the program's dialogs for the life of the object and records the
 // error boxes shown.
@@ -36,3 +43,14 @@ inline bool WaitFinished(TDirForm& form, int timeoutMs = 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return form.windowTitle() == QStringLiteral("Färdigt");
 }
+
+// A window test with the default locale settings, a scratch folder to scan and the dialogs
+// answered by the test.
+class TWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetLocaleSettings(TLocaleSettings{}); }
+    std::filesystem::path Root() const { return std::filesystem::path(dir.path().toStdString()); }
+    std::string RootPath() const { return dir.path().toStdString() + "/"; }
+    QTemporaryDir dir;
+    TDialogAnswers answers;
+};
