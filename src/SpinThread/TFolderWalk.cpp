@@ -29,9 +29,8 @@ struct TDirEntry {
 // Smallest room left for one getdents64 call; a folder's entries grow the buffer past it.
 constexpr size_t EntryBatchBytes = 64 * 1024;
 
-constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_INO | STATX_NLINK;
-// Never through a link, never triggering an automount.
-constexpr int StatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+// The most entries stat-ed ahead of the walk in one folder at a time.
+constexpr size_t StatBatch = 256;
 
 // The kernel's virtual file systems: they hold no disk data (/proc/kcore alone claims
 // 128 TiB), and proc and sysfs lead back into the whole tree.
@@ -70,18 +69,6 @@ bool IsOwnFailure(int error)
     return error == EMFILE || error == ENFILE || error == ENOMEM;
 }
 
-TEntryFacts FactsOf(const struct statx& st)
-{
-    TEntryFacts facts;
-    facts.ApparentBytes = static_cast<int64_t>(st.stx_size);
-    facts.DiskBytes = static_cast<int64_t>(st.stx_blocks) * 512;
-    facts.Device = makedev(st.stx_dev_major, st.stx_dev_minor);
-    facts.Inode = st.stx_ino;
-    facts.Links = st.stx_nlink;
-    facts.Mode = st.stx_mode;
-    return facts;
-}
-
 TEntryFacts FactsOf(const struct stat& st)
 {
     TEntryFacts facts;
@@ -92,6 +79,31 @@ TEntryFacts FactsOf(const struct stat& st)
     facts.Links = st.st_nlink;
     facts.Mode = st.st_mode;
     return facts;
+}
+
+// What the walk does with a listed entry before any stat.
+enum class TTake {
+    Skip,   // "." and "..", and dot folders unless they count
+    AsIs,   // a FIFO, device or socket: a file of 0 bytes without a stat (unless disk usage)
+    Stat,   // anything else
+};
+
+TTake TakeOf(const TDirEntry& entry, const TScanOptions& options)
+{
+    const char* name = entry.Name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        return TTake::Skip;
+    switch (entry.Type) {
+    case DT_FIFO:
+    case DT_CHR:
+    case DT_BLK:
+    case DT_SOCK:
+        return options.DiskUsage ? TTake::Stat : TTake::AsIs;
+    case DT_DIR:
+        return name[0] == '.' && !options.DotFolders && !options.DiskUsage ? TTake::Skip : TTake::Stat;
+    default:
+        return TTake::Stat;
+    }
 }
 
 } // namespace
@@ -107,6 +119,9 @@ struct TFolderWalk::TLevel {
     size_t At = 0;
     size_t Used = 0;
     std::unique_ptr<char[]> OwnListing; // where Listing points once copied out
+    // The next entries to stat, stat-ed ahead of the walk: [StatAt, size()).
+    std::vector<TStatResult> Stats;
+    size_t StatAt = 0;
 };
 
 TFolderWalk::TFolderWalk(std::string path, const TScanOptions& options, TScanQueue& queue)
@@ -192,55 +207,41 @@ void TFolderWalk::Step(TLevel& level)
         return;
     }
     const auto* entry = reinterpret_cast<const TDirEntry*>(level.Listing + level.At);
+    const TTake take = TakeOf(*entry, FOptions);
+    if (take == TTake::Stat && level.StatAt == level.Stats.size())
+        StatAhead(level);
     level.At += entry->Length;
     const char* name = entry->Name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+    if (take == TTake::Skip)
         return;
-    const bool dotFoldersToo = FOptions.DotFolders || FOptions.DiskUsage;
     TEntryFacts facts;
-    switch (entry->Type) {
-    case DT_FIFO:
-    case DT_CHR:
-    case DT_BLK:
-    case DT_SOCK:
-        if (!FOptions.DiskUsage) {
-            // No file data: 0 bytes, without a stat.
-            facts.Mode = static_cast<uint32_t>(DTTOIF(entry->Type));
-            FQueue.PushFile(name, 0, facts);
-            return;
-        }
-        break;
-    case DT_DIR:
-        if (name[0] == '.' && !dotFoldersToo)
-            return; // neither shown nor counted
-        break;
-    default:
-        break;
+    if (take == TTake::AsIs) {
+        facts.Mode = static_cast<uint32_t>(DTTOIF(entry->Type));
+        FQueue.PushFile(name, 0, facts);
+        return;
     }
 
-    struct statx st {};
-    if (statx(level.Fd, name, StatxFlags, StatxMask, &st) != 0) {
-        const int error = errno;
+    const TStatResult& stat = level.Stats[level.StatAt++];
+    if (stat.Error) {
         if (entry->Type == DT_DIR) {
             facts.Mode = S_IFDIR;
             FQueue.PushFolder(name, facts);
-            FQueue.PushFinish(0, error);
+            FQueue.PushFinish(0, stat.Error);
         } else {
             FQueue.PushFile(name, 0, facts); // gone since the listing: a file of 0 bytes
         }
         return;
     }
-    facts = FactsOf(st);
-    if (S_ISDIR(st.stx_mode)) {
-        if (name[0] == '.' && !dotFoldersToo)
+    facts = stat.Facts;
+    if (S_ISDIR(facts.Mode)) {
+        if (name[0] == '.' && !FOptions.DotFolders && !FOptions.DiskUsage)
             return;
         int notEntered = 0;
-        if (st.stx_attributes & STATX_ATTR_AUTOMOUNT)
+        if (stat.AutoMount)
             notEntered = KernelFileSystem; // entering would mount it
         else if (FOptions.OneFileSystem && facts.Device != FRootDevice)
             notEntered = OtherFileSystem;
-        else if ((facts.Device != level.Device || (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) ||
-                  !(st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) &&
+        else if ((facts.Device != level.Device || stat.MountRoot || !stat.MountRootKnown) &&
                  IsAncestor(facts.Device, facts.Inode))
             notEntered = WalkLoop; // only a mount can make a folder its own ancestor
         if (notEntered) {
@@ -254,6 +255,21 @@ void TFolderWalk::Step(TLevel& level)
     const int64_t bytes = Figure(facts);
     FQueue.PushFile(name, bytes, facts);
     level.Total = AddSizes(level.Total, bytes);
+}
+
+// Stats the next StatBatch entries to stat of the level's listing, from the one at At.
+void TFolderWalk::StatAhead(TLevel& level)
+{
+    FStatNames.clear();
+    for (size_t at = level.At; at < level.Used && FStatNames.size() < StatBatch;) {
+        const auto* entry = reinterpret_cast<const TDirEntry*>(level.Listing + at);
+        if (TakeOf(*entry, FOptions) == TTake::Stat)
+            FStatNames.push_back(entry->Name);
+        at += entry->Length;
+    }
+    level.Stats.resize(FStatNames.size());
+    level.StatAt = 0;
+    FStat.StatAll(level.Fd, FStatNames.data(), FStatNames.size(), level.Stats.data());
 }
 
 void TFolderWalk::EnterFolder(TLevel& parent, const char* name, const TEntryFacts& facts)

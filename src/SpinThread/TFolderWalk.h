@@ -1,4 +1,5 @@
 #pragma once
+#include "SpinThread/TParallelStat.h"
 #include "SpinThread/TScanOptions.h"
 #include "SpinThread/TScanSink.h"
 
@@ -27,8 +28,9 @@ class TScanQueue;
 //   errno; one the walk cannot open for a reason of its own (out of descriptors or
 //   memory) ends the scan with an error naming it.
 //
-// How: each folder is stat-ed once (without following links or triggering automounts)
-// and opened relative to its parent's descriptor; its whole listing is read in large
+// How: each entry is stat-ed once (without following links or triggering automounts),
+// a batch at a time ahead of the walk, a large batch on two threads (TParallelStat); each
+// folder is opened relative to its parent's descriptor; its whole listing is read in large
 // getdents64 batches into one shared buffer, and only when the walk goes down into a
 // sub-folder is the rest of the listing copied out, to a block the size of that rest,
 // freed when the folder is done. The walk keeps its own stack, so depth costs no thread
@@ -52,6 +54,7 @@ private:
     void OpenRoot();
     void ReadListing(TLevel& level);
     void Step(TLevel& level);
+    void StatAhead(TLevel& level);
     void EnterFolder(TLevel& parent, const char* name, const TEntryFacts& facts);
     void FinishLevel();
     int64_t Figure(const TEntryFacts& facts);
@@ -66,6 +69,8 @@ private:
     TScanQueue& FQueue;
     std::vector<TLevel> FLevels;     // from the root down to the folder being listed
     std::vector<char> FListingBuffer; // the listing of the folder being read
+    std::vector<const char*> FStatNames; // the names StatAhead stats
+    TParallelStat FStat;
     size_t FOpenCount = 0;           // levels holding a descriptor
     uint64_t FRootDevice = 0;
     // Disk usage: (device, inode) of the entries with more than one link counted so far.

@@ -1,0 +1,74 @@
+// Two threads stat one folder's entries: every entry gets exactly what lstat says of it,
+// whatever the batch's size and however the two threads' turns fall.
+#include "SpinThread/TParallelStat.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+TEST(ParallelStat, EveryEntryGetsItsOwnFactsAtEverySize)
+{
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    // Files of distinct sizes, a folder, a link to nothing, and names that do not exist.
+    std::vector<std::string> names;
+    for (int i = 0; i < 700; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        switch (i % 7) {
+        case 3:
+            fs::create_directory(root / name);
+            break;
+        case 5:
+            fs::create_symlink("nowhere" + std::to_string(i), root / name);
+            break;
+        case 6:
+            break; // missing
+        default:
+            std::ofstream(root / name).close();
+            fs::resize_file(root / name, 1000 + i);
+        }
+        names.push_back(name);
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& name : names)
+        pointers.push_back(name.c_str());
+    const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+
+    TParallelStat stat;
+    // Below the shared size, just above it, and large; many rounds, so that the helper
+    // joins early, late and not at all.
+    for (size_t count : {size_t(1), TParallelStat::SharedFrom, TParallelStat::SharedFrom + 1, size_t(256), names.size()}) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<TStatResult> results(count);
+            for (TStatResult& result : results)
+                result.Error = -1; // not written
+            stat.StatAll(fd, pointers.data(), count, results.data());
+            const std::vector<TStatResult> seen = results; // as they were when it returned
+            for (size_t i = 0; i < count; ++i) {
+                SCOPED_TRACE(names[i] + ", " + std::to_string(count) + " entries");
+                struct stat st {};
+                if (fstatat(fd, pointers[i], &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    EXPECT_EQ(seen[i].Error, ENOENT);
+                    continue;
+                }
+                ASSERT_EQ(seen[i].Error, 0);
+                EXPECT_EQ(seen[i].Facts.Inode, st.st_ino);
+                EXPECT_EQ(seen[i].Facts.Mode, st.st_mode);
+                EXPECT_EQ(seen[i].Facts.ApparentBytes, st.st_size);
+                EXPECT_EQ(seen[i].Facts.Device, st.st_dev);
+            }
+        }
+    }
+    close(fd);
+}
