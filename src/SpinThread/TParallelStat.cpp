@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -41,6 +42,8 @@ bool HasTwoCores()
     return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 2;
 }
 
+constexpr uint64_t ClaimSize = 8;
+
 constexpr uint64_t Pack(uint64_t front, uint64_t back)
 {
     return front << 32 | back;
@@ -66,29 +69,35 @@ TParallelStat::~TParallelStat()
     FHelper.join();
 }
 
-bool TParallelStat::ClaimFront(size_t& index)
+// A claim takes a few entries at a time: the word the claims share moves between the two
+// cores at each claim, which would cost a tenth of a statx for every entry.
+bool TParallelStat::ClaimFront(size_t& first, size_t& end)
 {
     uint64_t unclaimed = FUnclaimed.load(std::memory_order_relaxed);
     for (;;) {
         const uint64_t front = unclaimed >> 32, back = unclaimed & 0xffffffffu;
         if (front >= back)
             return false;
-        if (FUnclaimed.compare_exchange_weak(unclaimed, Pack(front + 1, back), std::memory_order_relaxed)) {
-            index = front;
+        const uint64_t to = std::min(front + ClaimSize, back);
+        if (FUnclaimed.compare_exchange_weak(unclaimed, Pack(to, back), std::memory_order_relaxed)) {
+            first = front;
+            end = to;
             return true;
         }
     }
 }
 
-bool TParallelStat::ClaimBack(size_t& index)
+bool TParallelStat::ClaimBack(size_t& first, size_t& end)
 {
     uint64_t unclaimed = FUnclaimed.load(std::memory_order_relaxed);
     for (;;) {
         const uint64_t front = unclaimed >> 32, back = unclaimed & 0xffffffffu;
         if (front >= back)
             return false;
-        if (FUnclaimed.compare_exchange_weak(unclaimed, Pack(front, back - 1), std::memory_order_relaxed)) {
-            index = back - 1;
+        const uint64_t from = back - std::min<uint64_t>(ClaimSize, back - front);
+        if (FUnclaimed.compare_exchange_weak(unclaimed, Pack(front, from), std::memory_order_relaxed)) {
+            first = from;
+            end = back;
             return true;
         }
     }
@@ -109,9 +118,10 @@ void TParallelStat::StatAll(int fd, const char* const* names, size_t count, TSta
         ++FJobNumber;
     }
     FWake.notify_one();
-    size_t index;
-    while (ClaimFront(index))
-        StatOne(fd, names[index], results[index]);
+    size_t first, end;
+    while (ClaimFront(first, end))
+        for (size_t i = first; i < end; ++i)
+            StatOne(fd, names[i], results[i]);
     // Everything is claimed: wait for the entries the helper took, if it joined at all.
     // The mutex also makes the helper's results visible here.
     std::unique_lock lock(FMutex);
@@ -133,9 +143,10 @@ void TParallelStat::HelperLoop()
         const TJob job = FJob;
         FHelperInJob = true;
         lock.unlock();
-        size_t index;
-        while (ClaimBack(index))
-            StatOne(job.Fd, job.Names[index], job.Results[index]);
+        size_t first, end;
+        while (ClaimBack(first, end))
+            for (size_t i = end; i-- > first;)
+                StatOne(job.Fd, job.Names[i], job.Results[i]);
         lock.lock();
         FHelperInJob = false;
         FDone.notify_one();
