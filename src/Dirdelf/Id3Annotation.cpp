@@ -67,7 +67,7 @@ void AnnotateId3Tags(TTreeModel& tree, const TOpenErrorHandler& onOpenError)
         // A node path ends with the node's own trimmed label (an ancestor only adds text
         // ending in "/" before it), so the label alone decides the ending: the path is
         // built only for the nodes that have one.
-        if (!HasMp3Ending(TrimControls(node->Text())))
+        if (const TNodeText text = node->Text(); !HasMp3Ending(TrimControls(text)))
             continue;
         const std::string path = NodePath(node);
         watch.Watch(node);

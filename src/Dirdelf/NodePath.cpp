@@ -10,8 +10,10 @@
 std::string NodePath(const TTreeNode* node)
 {
     std::vector<std::string> parts;
-    for (const TTreeNode* n = node; n; n = n->Parent())
-        parts.emplace_back(TrimControls(n->Text()));
+    for (const TTreeNode* n = node; n; n = n->Parent()) {
+        const TNodeText text = n->Text();
+        parts.emplace_back(TrimControls(text));
+    }
     std::string path;
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
         path += *part;
@@ -24,7 +26,9 @@ std::string NodePath(const TTreeNode* node)
 TTreeNode* RelabelRenamedNode(TTreeModel& tree, const std::string& oldPath, std::string_view newName)
 {
     TTreeNode* node = tree.Selected();
-    if (!node || TrimControls(node->Text()) != ExtractFileName(oldPath))
+    if (!node)
+        return nullptr;
+    if (const TNodeText text = node->Text(); TrimControls(text) != ExtractFileName(oldPath))
         return nullptr;
     tree.SetText(node, newName);
     return node;

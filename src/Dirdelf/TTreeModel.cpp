@@ -18,10 +18,56 @@ const TTreeModel& TTreeNode::Model() const
     return *static_cast<const TTreeModel*>(TNodePool::OwnerOf(this));
 }
 
-std::string_view TTreeNode::Text() const
+namespace {
+
+constexpr std::string_view TwoBlanks = "  ";
+constexpr size_t SpacedHead = 5; // the bytes between the two pairs of blanks
+
+} // namespace
+
+TNodeText::TNodeText(std::string_view stored, bool spaced)
 {
-    const TTreeModel& model = Model();
-    return model.FText.At(model.TextRef(this));
+    if (!spaced) {
+        FView = stored;
+        return;
+    }
+    char* p = FBuffer;
+    p = std::copy(TwoBlanks.begin(), TwoBlanks.end(), p);
+    p = std::copy_n(stored.begin(), SpacedHead, p);
+    p = std::copy(TwoBlanks.begin(), TwoBlanks.end(), p);
+    p = std::copy(stored.begin() + SpacedHead, stored.end(), p);
+    FView = {FBuffer, static_cast<size_t>(p - FBuffer)};
+}
+
+std::ostream& operator<<(std::ostream& out, const TNodeText& text)
+{
+    return out << text.FView;
+}
+
+void TNodeTexts::Add(const TTreeNode* node)
+{
+    const TNodeText text = node->Text();
+    if (text.InPlace()) {
+        FPieces.push_back({text.View().data(), 0, text.size()});
+    } else {
+        FPieces.push_back({nullptr, FJoined.size(), text.size()});
+        FJoined += text.View();
+    }
+}
+
+TNodeText::TNodeText(const TNodeText& other)
+{
+    if (other.InPlace()) {
+        FView = other.FView;
+        return;
+    }
+    std::copy(other.FView.begin(), other.FView.end(), FBuffer);
+    FView = {FBuffer, other.FView.size()};
+}
+
+TNodeText TTreeNode::Text() const
+{
+    return TNodeText(Model().Stored(this), (FRow & SpacedBit) != 0);
 }
 
 TTreeNode* TTreeNode::Parent() const
@@ -67,14 +113,31 @@ TTreeModel::~TTreeModel()
     FreeSubtree(FTop);
 }
 
+bool TTreeModel::Spaced(std::string_view text)
+{
+    return text.size() >= 2 * TwoBlanks.size() + SpacedHead && text.size() <= TNodeText::Room &&
+           text.starts_with(TwoBlanks) && text.substr(TwoBlanks.size() + SpacedHead).starts_with(TwoBlanks);
+}
+
+std::string_view TTreeModel::Squeeze(std::string_view text, char* buffer)
+{
+    char* p = std::copy_n(text.begin() + TwoBlanks.size(), SpacedHead, buffer);
+    p = std::copy(text.begin() + 2 * TwoBlanks.size() + SpacedHead, text.end(), p);
+    return {buffer, static_cast<size_t>(p - buffer)};
+}
+
 TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text, size_t prefixRoom)
 {
-    const uint32_t textRef = FText.Add(text, prefixRoom);
+    char buffer[TNodeText::Room];
+    const bool spaced = !prefixRoom && Spaced(text);
+    const uint32_t textRef = FText.Add(spaced ? Squeeze(text, buffer) : text, prefixRoom);
     TTreeNode* node = new (FPool.At(FPool.Allocate())) TTreeNode();
     node->FParent = IndexOf(parent);
     node->FText = textRef;
     if (prefixRoom)
         node->FRow |= TTreeNode::PrefixRoomBit;
+    if (spaced)
+        node->FRow |= TTreeNode::SpacedBit;
     return node;
 }
 
@@ -137,23 +200,38 @@ TTreeNode* TTreeModel::Insert(TTreeNode* parent, std::string_view text, size_t p
 
 void TTreeModel::SetText(TTreeNode* node, std::string_view text)
 {
-    if (uint32_t& ref = TextRef(node); !FText.Replace(ref, text)) {
-        ref = FText.Add(text);
+    // `text` may be a view of this very label: Squeeze copies it first.
+    char buffer[TNodeText::Room];
+    const bool spaced = Spaced(text);
+    const std::string_view stored = spaced ? Squeeze(text, buffer) : text;
+    if (uint32_t& ref = TextRef(node); !FText.Replace(ref, stored)) {
+        ref = FText.Add(stored);
         node->FRow &= ~TTreeNode::PrefixRoomBit;
     }
+    node->FRow = spaced ? (node->FRow | TTreeNode::SpacedBit) : (node->FRow & ~TTreeNode::SpacedBit);
     Notify([&](TTreeObserver* o) { o->TextChanged(node); });
 }
 
 void TTreeModel::PrependText(TTreeNode* node, std::string_view prefix)
 {
-    // The room in front is used once; a label moved elsewhere has none.
-    if ((node->FRow & TTreeNode::PrefixRoomBit) && FText.Prepend(TextRef(node), prefix, PrefixRoom)) {
-        node->FRow &= ~TTreeNode::PrefixRoomBit;
-        Notify([&](TTreeObserver* o) { o->TextChanged(node); });
-        return;
+    // The room in front is used once; a label moved elsewhere has none. A size text of
+    // the spaced form goes in without its blanks.
+    if (node->FRow & TTreeNode::PrefixRoomBit) {
+        const std::string_view name = Stored(node);
+        const bool spaced = prefix.size() == 2 * TwoBlanks.size() + SpacedHead && Spaced(prefix) &&
+                            prefix.size() + name.size() <= TNodeText::Room;
+        const std::string_view put = spaced ? prefix.substr(TwoBlanks.size(), SpacedHead) : prefix;
+        if (FText.Prepend(TextRef(node), put, PrefixRoom)) {
+            node->FRow &= ~TTreeNode::PrefixRoomBit;
+            if (spaced)
+                node->FRow |= TTreeNode::SpacedBit;
+            Notify([&](TTreeObserver* o) { o->TextChanged(node); });
+            return;
+        }
     }
+    const TNodeText old = node->Text();
     std::string text(prefix);
-    text += node->Text();
+    text += old.View();
     SetText(node, text);
 }
 
@@ -435,6 +513,7 @@ bool TTreeModel::TAlphaSortSteps::Prepare(std::chrono::steady_clock::time_point 
         uint32_t Node;
     };
     std::vector<TEntry> entries;
+    TNodeTexts labels;
     while (!FPending.empty()) {
         const TTreeNode* parent = FTree.NodeAt(FPending.back());
         FPending.pop_back();
@@ -442,10 +521,11 @@ bool TTreeModel::TAlphaSortSteps::Prepare(std::chrono::steady_clock::time_point 
         const uint32_t* children = count ? FTree.FolderOf(parent)->Children : nullptr;
         if (count >= 2) {
             entries.clear();
-            for (uint32_t i = 0; i < count; ++i) {
-                const std::string_view label = FTree.NodeAt(children[i])->Text();
-                entries.push_back({FCollator->Prefix(label), label, children[i]});
-            }
+            labels.Clear();
+            for (uint32_t i = 0; i < count; ++i)
+                labels.Add(FTree.NodeAt(children[i]));
+            for (uint32_t i = 0; i < count; ++i)
+                entries.push_back({FCollator->Prefix(labels[i]), labels[i], children[i]});
             std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
                 return FCollator->CompareWith(a.Label, b.Label, 0, a.Prefix, b.Prefix) < 0;
             });
@@ -551,8 +631,16 @@ template <class Sink> void TTreeModel::Write(Sink& sink) const
             sink(LineEndAndTabs.data() + 2, std::min(nextLevel - tabs, MaxTabsAPiece));
     };
     while (n) {
-        const std::string_view text = n->Text();
-        sink(text.data(), text.size());
+        // A spaced label goes out in four pieces, its blanks from here.
+        const std::string_view stored = Stored(n);
+        if (n->FRow & TTreeNode::SpacedBit) {
+            sink(TwoBlanks.data(), TwoBlanks.size());
+            sink(stored.data(), SpacedHead);
+            sink(TwoBlanks.data(), TwoBlanks.size());
+            sink(stored.data() + SpacedHead, stored.size() - SpacedHead);
+        } else {
+            sink(stored.data(), stored.size());
+        }
         if (ChildCountOf(n)) {
             n = ChildOf(n, 0);
             ++level;

@@ -148,6 +148,14 @@ private:
     // The node as the parent's last child (FTop for a null parent), observers told.
     TTreeNode* Insert(TTreeNode* parent, std::string_view text, size_t prefixRoom);
     TTreeNode* NewNode(TTreeNode* parent, std::string_view text, size_t prefixRoom);
+    // A label that starts with two blanks, five bytes and two blanks, as a size text of up
+    // to 999.9 MB does, is kept without those four blanks and marked with SpacedBit: a
+    // scanned tree's labels take four bytes less each. Spaced says whether `text` has that
+    // form; Squeeze writes it without the blanks to `buffer` (TNodeText::Room bytes).
+    static bool Spaced(std::string_view text);
+    static std::string_view Squeeze(std::string_view text, char* buffer);
+    // Where a label's bytes are kept, and whether without the blanks.
+    std::string_view Stored(const TTreeNode* node) const { return FText.At(TextRef(node)); }
     void AppendChild(TTreeNode* parent, TTreeNode* child);
     void FreeSubtree(TTreeNode* node);
     TTreeNode* NextAfterSubtree(const TTreeNode* node) const;

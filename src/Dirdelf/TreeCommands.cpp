@@ -23,14 +23,15 @@ bool TAlfabetiseraSteps::RunUntil(std::chrono::steady_clock::time_point deadline
         if (FNext % 256 == 0 && FNext > 0 && std::chrono::steady_clock::now() >= deadline)
             return false;
         TTreeNode* node = FTree.GetNodeFromIndex(FNext);
-        std::string_view rest = TrimControls(node->Text());
+        const TNodeText text = node->Text();
+        std::string_view rest = TrimControls(text);
         const size_t blank = rest.find(' ');
         if (blank != std::string_view::npos)
             rest.remove_prefix(blank + 1);
         rest = FirstChars(rest, 255);
         if (rest.starts_with("GB "))
             rest.remove_prefix(3);
-        if (rest != node->Text())
+        if (rest != text.View())
             FTree.SetText(node, rest);
     }
     if (!FSort)
@@ -45,7 +46,8 @@ void DeleteMp3Nodes(TTreeModel& tree)
 {
     for (int index = 0; index < tree.Count();) {
         TTreeNode* node = tree.GetNodeFromIndex(index);
-        if (EndsWithMp3(TrimControls(node->Text())))
+        const TNodeText text = node->Text();
+        if (EndsWithMp3(TrimControls(text)))
             tree.Delete(node); // the same index now names the node after its subtree
         else
             ++index;

@@ -109,8 +109,8 @@ QVariant TTreeItemModel::data(const QModelIndex& index, int role) const
     const TTreeNode* node = NodeOf(index);
     if (!node || role != Qt::DisplayRole)
         return {};
-    const std::string_view text = node->Text();
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const TNodeText text = node->Text();
+    return QString::fromUtf8(text.View().data(), static_cast<qsizetype>(text.size()));
 }
 
 Qt::ItemFlags TTreeItemModel::flags(const QModelIndex& index) const

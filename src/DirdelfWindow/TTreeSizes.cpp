@@ -102,7 +102,8 @@ std::string TTreeSizes::NameOf(const TTreeNode* node, int64_t figure) const
 {
     if (figure == OpenFolder)
         figure = Figure(node);
-    const std::string_view label = node->Text();
+    const TNodeText text = node->Text();
+    const std::string_view label = text;
     if (figure != OpenFolder) {
         const std::string sizeText = SizeLabel(IsFolderFigure(figure) ? FolderTotal(figure) : FileBytes(figure));
         if (label.substr(0, sizeText.size()) == sizeText)

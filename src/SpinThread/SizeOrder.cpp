@@ -32,7 +32,8 @@ struct TEntry {
 int CompareSizeLabels(const TTreeNode* a, const TTreeNode* b, void*)
 {
     static const TTextCollator collator(Qt::CaseInsensitive);
-    return -collator.Compare(a->Text(), b->Text());
+    const TNodeText textA = a->Text(), textB = b->Text();
+    return -collator.Compare(textA, textB);
 }
 
 void TSizeOrder::SetKey(TKeys& keys, uint32_t row, std::string_view sizeText) const
@@ -59,10 +60,13 @@ void TSizeOrder::Sort(TTreeModel& tree, TTreeNode* folder, const TKeys& keys) co
         return;
     bool allKeys = keys.FKeys.size() >= count;
     std::vector<TEntry> entries(count);
+    TNodeTexts labels;
+    for (uint32_t row = 0; row < count; ++row)
+        labels.Add(folder->Child(row));
     for (uint32_t row = 0; row < count; ++row) {
         TEntry& e = entries[row];
         e.Row = row;
-        e.Label = folder->Child(row)->Text();
+        e.Label = labels[row];
         e.Key = allKeys ? keys.FKeys[row] : 0;
         allKeys = allKeys && e.Key != 0;
     }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -128,7 +129,7 @@ TEST(TreeModel, DeletingWalkByIndexMatchesAReference)
     for (int i = 0; i < tree.Count();) {
         TTreeNode* node = tree.GetNodeFromIndex(i);
         ASSERT_EQ(node->Text(), reference[i].first);
-        if (std::stoi(std::string(node->Text().substr(1))) % 5 == 0) {
+        if (std::stoi(std::string(node->Text()).substr(1)) % 5 == 0) {
             tree.Delete(node);
             reference.erase(reference.begin() + i, reference.begin() + i + reference[i].second);
         } else {
@@ -148,7 +149,7 @@ TEST(TreeModel, CustomSortOrdersOneLevelOnly)
     tree.AddChild(root, "z");
     tree.AddChild(root, "y");
     auto descending = [](const TTreeNode* a, const TTreeNode* b, void*) {
-        return -a->Text().compare(b->Text());
+        return -std::string(a->Text()).compare(std::string(b->Text()));
     };
     tree.CustomSort(root, descending);
     EXPECT_EQ(Labels(tree), (std::vector<std::string>{"root", "z", "y", "x", "2", "1"}));
@@ -230,12 +231,46 @@ TEST(TreeModel, SetTextAcceptsAPartOfTheOldLabelAndGrows)
 {
     TTreeModel tree;
     TTreeNode* n = tree.Add("   12.3  song.mp3");
-    tree.SetText(n, n->Text().substr(9));
+    const TNodeText old = n->Text();
+    tree.SetText(n, old.View().substr(9));
     EXPECT_EQ(n->Text(), "song.mp3");
     tree.SetText(n, "song.mp3 (Some Artist / Some Title)");
     EXPECT_EQ(n->Text(), "song.mp3 (Some Artist / Some Title)");
     tree.SetText(n, "");
     EXPECT_EQ(n->Text(), "");
+}
+
+// Labels that start with two blanks, five bytes and two blanks are kept without those
+// blanks: every such label, and every near miss, reads back and saves byte for byte, as
+// set, as relabelled and through a copy of its text.
+TEST(TreeModel, LabelsKeptWithoutTheirBlanksReadBackExactly)
+{
+    const std::string longest = "  123,4  " + std::string(TNodeText::Room - 9, 'n');
+    const std::string labels[] = {"  123,4  song.mp3", "    0,0  ", "    0,0  x", "  1\xc2\xa0" "000,0  a", "  12345",
+                                  "  123,4 x", " 123,45  x", "  123,4  " "  123,4  x", longest, longest + "n",
+                                  "150,00 GB x", ""};
+    TTreeModel tree, other;
+    TTreeNode* root = tree.Add("root");
+    const TTreeNode* overwriter = other.Add("  999,9  " + std::string(200, 'o'));
+    std::string saved = "root\r\n";
+    for (const std::string& label : labels) {
+        TTreeNode* node = tree.AddChild(root, label);
+        EXPECT_EQ(node->Text(), label);
+        tree.SetText(node, "x");
+        tree.SetText(node, label);
+        EXPECT_EQ(node->Text(), label);
+        std::optional<TNodeText> text(node->Text());
+        const TNodeText copy(*text);
+        text.emplace(overwriter->Text());
+        EXPECT_EQ(copy, label);
+        saved += "\t" + label + "\r\n";
+    }
+    EXPECT_EQ(tree.SaveToString(), saved);
+    TNodeTexts texts;
+    for (uint32_t i = 0; i < root->ChildCount(); ++i)
+        texts.Add(root->Child(i));
+    for (uint32_t i = 0; i < root->ChildCount(); ++i)
+        EXPECT_EQ(texts[i], labels[i]);
 }
 
 // A label that gets a prefix later keeps its room for it: prefixes that fit, one whose
@@ -259,7 +294,8 @@ TEST(TreeModel, PrefixesAndLabelsOfEveryLength)
             EXPECT_EQ(child->Text(), "child");
             tree.PrependText(folder, "x");
             EXPECT_EQ(folder->Text(), "x" + prefix + name);
-            tree.SetText(folder, folder->Text().substr(1));
+            const TNodeText old = folder->Text();
+            tree.SetText(folder, old.View().substr(1));
             EXPECT_EQ(folder->Text(), prefix + name);
         }
     }

@@ -11,7 +11,7 @@ namespace {
 
 int CompareText(const TTreeNode* a, const TTreeNode* b, void*)
 {
-    return b->Text().compare(a->Text());
+    return std::string(b->Text()).compare(std::string(a->Text()));
 }
 
 } // namespace

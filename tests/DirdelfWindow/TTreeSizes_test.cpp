@@ -217,7 +217,7 @@ TEST_F(TreeSizesTest, SnapshotInStepsAfterCommandsBetweenSteps)
         {"a walked folder deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(1)); }},
         {"nodes not walked yet deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(t.Count() - 4000)); }},
         {"the files of the folder being walked sorted by name", [](TTreeModel& t) {
-             t.SortChildren(t.TopLevelNode(0)->Child(1), [](const TTreeNode* a, const TTreeNode* b) { return a->Text() < b->Text(); });
+             t.SortChildren(t.TopLevelNode(0)->Child(1), [](const TTreeNode* a, const TTreeNode* b) { return std::string(a->Text()) < std::string(b->Text()); });
          }},
         {"the last folder deleted", [](TTreeModel& t) { t.Delete(t.TopLevelNode(0)->Child(2)); }},
         {"- *.mp3", [](TTreeModel& t) { DeleteMp3Nodes(t); }},
