@@ -30,7 +30,7 @@ struct TDirEntry {
 constexpr size_t EntryBatchBytes = 64 * 1024;
 
 // The most entries stat-ed ahead of the walk in one folder at a time.
-constexpr size_t StatBatch = 256;
+constexpr size_t StatBatch = 1024;
 
 // The kernel's virtual file systems: they hold no disk data (/proc/kcore alone claims
 // 128 TiB), and proc and sysfs lead back into the whole tree.

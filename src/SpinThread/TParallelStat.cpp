@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -143,10 +144,17 @@ void TParallelStat::HelperLoop()
         const TJob job = FJob;
         FHelperInJob = true;
         lock.unlock();
+        // The folder opened again for this thread: two threads looking names up from one
+        // open file would each count a reference on it at every statx, and that counter
+        // would move between the cores at every call.
+        const int own = openat(job.Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = own >= 0 ? own : job.Fd;
         size_t first, end;
         while (ClaimBack(first, end))
             for (size_t i = end; i-- > first;)
-                StatOne(job.Fd, job.Names[i], job.Results[i]);
+                StatOne(fd, job.Names[i], job.Results[i]);
+        if (own >= 0)
+            close(own);
         lock.lock();
         FHelperInJob = false;
         FDone.notify_one();
