@@ -72,35 +72,19 @@ TParallelStat::~TParallelStat()
 
 // A claim takes a few entries at a time: the word the claims share moves between the two
 // cores at each claim, which would cost a tenth of a statx for every entry.
-bool TParallelStat::ClaimFront(size_t& first, size_t& end)
+bool TParallelStat::Claim(bool fromBack, size_t& first, size_t& end)
 {
     uint64_t unclaimed = FUnclaimed.load(std::memory_order_relaxed);
     for (;;) {
         const uint64_t front = unclaimed >> 32, back = unclaimed & 0xffffffffu;
         if (front >= back)
             return false;
-        const uint64_t to = std::min(front + ClaimSize, back);
-        if (FUnclaimed.compare_exchange_weak(unclaimed, Pack(to, back), std::memory_order_relaxed)) {
-            first = front;
-            end = to;
+        const uint64_t take = std::min<uint64_t>(ClaimSize, back - front);
+        first = fromBack ? back - take : front;
+        end = first + take;
+        const uint64_t rest = fromBack ? Pack(front, first) : Pack(end, back);
+        if (FUnclaimed.compare_exchange_weak(unclaimed, rest, std::memory_order_relaxed))
             return true;
-        }
-    }
-}
-
-bool TParallelStat::ClaimBack(size_t& first, size_t& end)
-{
-    uint64_t unclaimed = FUnclaimed.load(std::memory_order_relaxed);
-    for (;;) {
-        const uint64_t front = unclaimed >> 32, back = unclaimed & 0xffffffffu;
-        if (front >= back)
-            return false;
-        const uint64_t from = back - std::min<uint64_t>(ClaimSize, back - front);
-        if (FUnclaimed.compare_exchange_weak(unclaimed, Pack(front, from), std::memory_order_relaxed)) {
-            first = from;
-            end = back;
-            return true;
-        }
     }
 }
 
@@ -120,7 +104,7 @@ void TParallelStat::StatAll(int fd, const char* const* names, size_t count, TSta
     }
     FWake.notify_one();
     size_t first, end;
-    while (ClaimFront(first, end))
+    while (Claim(false, first, end))
         for (size_t i = first; i < end; ++i)
             StatOne(fd, names[i], results[i]);
     // Everything is claimed: wait for the entries the helper took, if it joined at all.
@@ -150,7 +134,7 @@ void TParallelStat::HelperLoop()
         const int own = openat(job.Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const int fd = own >= 0 ? own : job.Fd;
         size_t first, end;
-        while (ClaimBack(first, end))
+        while (Claim(true, first, end))
             for (size_t i = end; i-- > first;)
                 StatOne(fd, job.Names[i], job.Results[i]);
         if (own >= 0)

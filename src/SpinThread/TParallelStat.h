@@ -45,9 +45,8 @@ private:
         TStatResult* Results = nullptr;
     };
     void HelperLoop();
-    // [first, end) of the entries not claimed yet, from the front or from the back.
-    bool ClaimFront(size_t& first, size_t& end);
-    bool ClaimBack(size_t& first, size_t& end);
+    // [first, end): a few of the entries not claimed yet, from the front or from the back.
+    bool Claim(bool fromBack, size_t& first, size_t& end);
 
     std::mutex FMutex;
     std::condition_variable FWake;  // the helper waits here for a job or the end
