@@ -89,6 +89,12 @@ void TSizeTree::DropChildren(uint32_t folder)
     }
 }
 
+void TSizeTree::DropSizes()
+{
+    FSizes = {};
+    FEnds = {};
+}
+
 void TSizeTree::Reserve(size_t nodes)
 {
     FSizes.reserve(nodes);

@@ -22,7 +22,7 @@ public:
     // its names from the tree window's labels).
     explicit TSizeTree(bool withNames = true) : FWithNames(withNames) {}
 
-    uint32_t Count() const { return static_cast<uint32_t>(FSizes.size()); }
+    uint32_t Count() const { return static_cast<uint32_t>(FFlags.size()); }
     int64_t Size(uint32_t node) const { return FSizes[node]; }
     uint32_t End(uint32_t node) const { return FEnds[node]; }
     bool IsFolder(uint32_t node) const { return (FFlags[node] & FolderFlag) != 0; }
@@ -45,6 +45,10 @@ public:
     // again, and the folders inside it are no longer open.
     void DropChildren(uint32_t folder);
     bool HasOpenFolder() const { return !FOpen.empty(); }
+    // Frees the sizes and the subtree ends of a finished tree whose layout is done: what a
+    // picture's painting reads (the flags, kinds and names) stays, and Size, End, OwnSize
+    // and NextSibling may no longer be called. 12 bytes a node less while it is painted.
+    void DropSizes();
     void Reserve(size_t nodes);
 
 private:

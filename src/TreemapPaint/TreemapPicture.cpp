@@ -106,16 +106,28 @@ void PaintCushions(QImage& image, const TSizeTree& tree, const std::vector<TTile
     }
 }
 
+TLegendFigures LegendFigures(const TSizeTree& tree)
+{
+    TLegendFigures figures;
+    for (uint32_t node = 0; node < tree.Count(); ++node)
+        if (!tree.IsFolder(node))
+            figures.Bytes[static_cast<int>(tree.Kind(node))] += tree.Size(node);
+    figures.Total = tree.Count() ? tree.Size(0) : 0;
+    return figures;
+}
+
 void PaintLegend(QImage& image, const TSizeTree& tree)
+{
+    PaintLegend(image, LegendFigures(tree));
+}
+
+void PaintLegend(QImage& image, const TLegendFigures& figures)
 {
     const TRect area = TreemapArea(image.size());
     if (area.H >= image.height())
         return;
-    std::array<int64_t, FileKindCount> bytes{};
-    for (uint32_t node = 0; node < tree.Count(); ++node)
-        if (!tree.IsFolder(node))
-            bytes[static_cast<int>(tree.Kind(node))] += tree.Size(node);
-    const int64_t total = tree.Count() ? tree.Size(0) : 0;
+    const auto& bytes = figures.Bytes;
+    const int64_t total = figures.Total;
 
     QPainter painter(&image);
     const int top = static_cast<int>(area.H);
@@ -178,13 +190,15 @@ void PaintTileNames(QImage& image, const TSizeTree& tree, const std::vector<TTil
     }
 }
 
-QImage PaintTreemap(const TSizeTree& tree, QSize size)
+QImage PaintTreemap(TSizeTree tree, QSize size)
 {
+    const std::vector<TTile> tiles = SquarifiedLayout(tree, TreemapArea(size));
+    const TLegendFigures legend = LegendFigures(tree);
+    tree.DropSizes();
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(0x30, 0x30, 0x30));
-    const std::vector<TTile> tiles = SquarifiedLayout(tree, TreemapArea(size));
     PaintCushions(image, tree, tiles);
-    PaintLegend(image, tree);
+    PaintLegend(image, legend);
     PaintTileNames(image, tree, tiles, [&tree](uint32_t node) { return std::string(tree.Name(node)); });
     return image;
 }

@@ -1,7 +1,12 @@
 #pragma once
 #include "Treemap/SquarifiedLayout.h"
 
+#include "Treemap/FileKind.h"
+
 #include <QImage>
+
+#include <array>
+#include <cstdint>
 
 #include <functional>
 #include <string>
@@ -24,11 +29,20 @@ void PaintCushions(QImage& image, const TSizeTree& tree, const std::vector<TTile
 // The strip under the tiles: each kind's colour, name and share of the root's size (the
 // kinds that have bytes).
 void PaintLegend(QImage& image, const TSizeTree& tree);
+// The bytes of each kind of file, and the root's size, that the legend shows.
+struct TLegendFigures {
+    std::array<int64_t, FileKindCount> Bytes{};
+    int64_t Total = 0;
+};
+TLegendFigures LegendFigures(const TSizeTree& tree);
+void PaintLegend(QImage& image, const TLegendFigures& figures);
 
 // The name (elided) on every file tile wide and tall enough to hold a line of it, and the
 // names of large folders in a band at their top. `nameOf` gives a node's name.
 void PaintTileNames(QImage& image, const TSizeTree& tree, const std::vector<TTile>& tiles,
                     const std::function<std::string(uint32_t node)>& nameOf);
 
-// The whole picture: layout, cushions, legend and names, with the names of `tree`.
-QImage PaintTreemap(const TSizeTree& tree, QSize size);
+// The whole picture: layout, cushions, legend and names, with the names of `tree`. The
+// tree is its own: once laid out, its sizes are dropped (TSizeTree::DropSizes) before the
+// painting, the moment that holds the most.
+QImage PaintTreemap(TSizeTree tree, QSize size);

@@ -14,8 +14,8 @@ struct TPngWriter {
     // unless QT_QPA_PLATFORM names another, so that no display is needed.
     QCoreApplication* (*CreateApplication)(int& argc, char** argv);
     // The picture of `tree` as PNG, written to `out` (whose state tells of a failure to
-    // write); false when it cannot be encoded.
-    bool (*WritePng)(const TSizeTree& tree, int width, int height, std::ostream& out);
+    // write); false when it cannot be encoded. The tree is used up (PaintTreemap).
+    bool (*WritePng)(TSizeTree&& tree, int width, int height, std::ostream& out);
 };
 
 // What the module exports, under this name.

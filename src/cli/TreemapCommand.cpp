@@ -47,9 +47,9 @@ void WriteSvg(std::ostream& out, const TSizeTree& tree, QSize size)
     WriteTreemapSvg(out, tree, tiles, size.width(), size.height(), [](int64_t bytes) { return SizeLabel(bytes); });
 }
 
-void WritePng(std::ostream& out, const TPngWriter& writer, const TSizeTree& tree, QSize size)
+void WritePng(std::ostream& out, const TPngWriter& writer, TSizeTree&& tree, QSize size)
 {
-    if (!writer.WritePng(tree, size.width(), size.height(), out))
+    if (!writer.WritePng(std::move(tree), size.width(), size.height(), out))
         throw TCliFailure("the picture", "cannot be encoded as PNG");
 }
 
@@ -89,7 +89,7 @@ int RunTreemap(const TCliOptions& options)
     if (svg)
         WriteSvg(out.Stream(), tree, *size);
     else
-        WritePng(out.Stream(), *writer, tree, *size);
+        WritePng(out.Stream(), *writer, std::move(tree), *size);
     out.Commit();
     return 0;
 }

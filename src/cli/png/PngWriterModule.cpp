@@ -1,6 +1,7 @@
 // kvastra-cli-png.so: the shaded treemap PNG, for kvastra-cli treemap (see PngWriter.h).
 #include "PngWriter.h"
 
+#include "Treemap/TSizeTree.h"
 #include "TreemapPaint/TreemapPicture.h"
 
 #include <QGuiApplication>
@@ -35,10 +36,10 @@ QCoreApplication* CreateApplication(int& argc, char** argv)
     return new QGuiApplication(argc, argv);
 }
 
-bool WritePng(const TSizeTree& tree, int width, int height, std::ostream& out)
+bool WritePng(TSizeTree&& tree, int width, int height, std::ostream& out)
 {
     TStreamDevice device(out);
-    return PaintTreemap(tree, QSize(width, height)).save(&device, "PNG") || !out;
+    return PaintTreemap(std::move(tree), QSize(width, height)).save(&device, "PNG") || !out;
 }
 
 const TPngWriter Writer{CreateApplication, WritePng};
