@@ -25,8 +25,6 @@ public:
     // A zeroed cell; its index is never 0.
     uint32_t Allocate();
     void Release(uint32_t index);
-    // Above every index given so far.
-    uint32_t Limit() const { return static_cast<uint32_t>(FBlocks.size() << BlockShift); }
     TCell* At(uint32_t index) const { return FBlocks[index >> BlockShift] + (index & CellMask); }
     static uint32_t IndexOf(const void* cell)
     {

@@ -39,6 +39,16 @@ TNodeText::TNodeText(std::string_view stored, bool spaced)
     FView = {FBuffer, static_cast<size_t>(p - FBuffer)};
 }
 
+TNodeText::TNodeText(const TNodeText& other)
+{
+    if (other.InPlace()) {
+        FView = other.FView;
+        return;
+    }
+    std::copy(other.FView.begin(), other.FView.end(), FBuffer);
+    FView = {FBuffer, other.FView.size()};
+}
+
 std::ostream& operator<<(std::ostream& out, const TNodeText& text)
 {
     return out << text.FView;
@@ -53,16 +63,6 @@ void TNodeTexts::Add(const TTreeNode* node)
         FPieces.push_back({nullptr, FJoined.size(), text.size()});
         FJoined += text.View();
     }
-}
-
-TNodeText::TNodeText(const TNodeText& other)
-{
-    if (other.InPlace()) {
-        FView = other.FView;
-        return;
-    }
-    std::copy(other.FView.begin(), other.FView.end(), FBuffer);
-    FView = {FBuffer, other.FView.size()};
 }
 
 TNodeText TTreeNode::Text() const

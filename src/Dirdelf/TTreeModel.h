@@ -62,11 +62,10 @@ public:
     int Level(const TTreeNode* node) const { return node->Level(); }
     int TopLevelCount() const { return static_cast<int>(ChildCountOf(FTop)); }
     TTreeNode* TopLevelNode(int row) const { return ChildOf(FTop, static_cast<uint32_t>(row)); }
-    // A number for a node, unique among the model's nodes while it lives, and below
-    // NodeIdLimit(): a table indexed by it needs no change when nodes move. A deleted
-    // node's number is given to a later node.
+    // A number for a node, unique among the model's nodes while it lives and small (the
+    // nodes' storage is dense): a table indexed by it needs no change when nodes move. A
+    // deleted node's number is given to a later node.
     static uint32_t NodeId(const TTreeNode* node) { return IndexOf(node); }
-    uint32_t NodeIdLimit() const { return FPool.Limit(); }
     // True when `node` is `ancestor` or lies below it.
     static bool IsInSubtree(const TTreeNode* node, const TTreeNode* ancestor);
 

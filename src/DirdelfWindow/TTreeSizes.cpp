@@ -70,13 +70,13 @@ int64_t& TTreeSizes::FigureRef(const TTreeNode* node)
         FBlocks.resize(block + 1);
     if (!FBlocks[block])
         FBlocks[block] = std::make_unique_for_overwrite<int64_t[]>(size_t{1} << BlockShift);
-    return FBlocks[block][id & ((uint32_t{1} << BlockShift) - 1)];
+    return FBlocks[block][id & BlockMask];
 }
 
 int64_t TTreeSizes::Figure(const TTreeNode* node) const
 {
     const uint32_t id = TTreeModel::NodeId(node);
-    return FBlocks[id >> BlockShift][id & ((uint32_t{1} << BlockShift) - 1)];
+    return FBlocks[id >> BlockShift][id & BlockMask];
 }
 
 void TTreeSizes::NodeAdded(TTreeNode* node)

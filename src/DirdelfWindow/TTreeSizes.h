@@ -69,6 +69,7 @@ private:
     // By node number, in blocks as the tree's own storage grows, so that growing moves
     // nothing.
     static constexpr int BlockShift = 16;
+    static constexpr uint32_t BlockMask = (uint32_t{1} << BlockShift) - 1;
     std::vector<std::unique_ptr<int64_t[]>> FBlocks;
     // The figure for the node that the change being passed on adds or relabels.
     int64_t FPending = 0;

@@ -81,6 +81,13 @@ TEntryFacts FactsOf(const struct stat& st)
     return facts;
 }
 
+// A folder whose name begins with "." is neither shown nor counted unless DotFolders or
+// DiskUsage.
+bool LeftOutFolder(const char* name, const TScanOptions& options)
+{
+    return name[0] == '.' && !options.DotFolders && !options.DiskUsage;
+}
+
 // What the walk does with a listed entry before any stat.
 enum class TTake {
     Skip,   // "." and "..", and dot folders unless they count
@@ -100,7 +107,7 @@ TTake TakeOf(const TDirEntry& entry, const TScanOptions& options)
     case DT_SOCK:
         return options.DiskUsage ? TTake::Stat : TTake::AsIs;
     case DT_DIR:
-        return name[0] == '.' && !options.DotFolders && !options.DiskUsage ? TTake::Skip : TTake::Stat;
+        return LeftOutFolder(name, options) ? TTake::Skip : TTake::Stat;
     default:
         return TTake::Stat;
     }
@@ -234,8 +241,8 @@ void TFolderWalk::Step(TLevel& level)
     }
     facts = stat.Facts;
     if (S_ISDIR(facts.Mode)) {
-        if (name[0] == '.' && !FOptions.DotFolders && !FOptions.DiskUsage)
-            return;
+        if (LeftOutFolder(name, FOptions))
+            return; // listed without its type
         int notEntered = 0;
         if (stat.AutoMount)
             notEntered = KernelFileSystem; // entering would mount it

@@ -1,13 +1,11 @@
 #pragma once
-#include "Treemap/SquarifiedLayout.h"
-
 #include "Treemap/FileKind.h"
+#include "Treemap/SquarifiedLayout.h"
 
 #include <QImage>
 
 #include <array>
 #include <cstdint>
-
 #include <functional>
 #include <string>
 #include <vector>

@@ -3,16 +3,15 @@
 #include "CliFailure.h"
 #include "CliOutput.h"
 #include "Commands.h"
+#include "PngWriter.h"
 #include "ScanRun.h"
 
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TextHelpers.h"
 #include "SpinThread/SizeLabel.h"
+#include "Treemap/SquarifiedLayout.h"
 #include "Treemap/TSizeTreeSink.h"
 #include "Treemap/TreemapSvg.h"
-#include "PngWriter.h"
-
-#include "Treemap/SquarifiedLayout.h"
 
 #include <QCoreApplication>
 #include <QSize>
