@@ -1,6 +1,6 @@
 #pragma once
 #include "Dirdelf/TTreeObserver.h"
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 #include "Treemap/TSizeTree.h"
 
 #include <chrono>

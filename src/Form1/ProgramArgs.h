@@ -1,5 +1,5 @@
 #pragma once
-#include "SpinThread/TScanOptions.h"
+#include "Scan/TScanOptions.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "SpinThread/TSpinThread.h"
 
-#include "SpinThread/TFolderWalk.h"
+#include "Scan/TFolderWalk.h"
 
 TSpinThread::TSpinThread(std::string path, TScanSink& sink, const TScanOptions& options, QObject* parent)
     : QThread(parent)

@@ -1,6 +1,6 @@
 #pragma once
-#include "SpinThread/TScanOptions.h"
-#include "SpinThread/TScanQueue.h"
+#include "Scan/TScanOptions.h"
+#include "Scan/TScanQueue.h"
 
 #include <QThread>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "Dirdelf/TTreeObserver.h"
 #include "SpinThread/SizeOrder.h"
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 
 #include <string>
 #include <vector>

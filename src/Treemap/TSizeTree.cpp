@@ -1,6 +1,6 @@
 #include "Treemap/TSizeTree.h"
 
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 
 #include <stdexcept>
 

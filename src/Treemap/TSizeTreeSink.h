@@ -1,5 +1,5 @@
 #pragma once
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 #include "Treemap/TSizeTree.h"
 
 // A scan's changes gathered into a size tree with names: the root named by its path, each

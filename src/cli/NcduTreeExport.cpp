@@ -5,7 +5,7 @@
 #include "ScanRun.h"
 #include "TNcduExport.h"
 
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 
 #include <ctime>
 #include <stdexcept>

@@ -11,7 +11,7 @@
 #include "MpegInfo/Report.h"
 #include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/ValueEscape.h"
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 
 #include <QCoreApplication>
 

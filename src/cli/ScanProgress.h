@@ -1,5 +1,5 @@
 #pragma once
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // Small folder trees for scan tests, made in a temporary folder. Big sizes are sparse.
 #include "Dirdelf/TTreeModel.h"
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 #include "SpinThread/TSpinThread.h"
 #include "SpinThread/TTreeApplier.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 
 // The ordered, bounded stream of one scan's changes, from the scan thread (the one
 // producer) to the main thread (the one consumer), which hands them to a TScanSink in the

@@ -3,7 +3,7 @@
 #include "ScanFixture.h"
 
 #include "MpegInfo/LocaleSettings.h"
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 
 #include <gtest/gtest.h>
 

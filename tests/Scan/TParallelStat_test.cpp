@@ -1,6 +1,6 @@
 // Two threads stat one folder's entries: every entry gets exactly what lstat says of it,
 // whatever the batch's size and however the two threads' turns fall.
-#include "SpinThread/TParallelStat.h"
+#include "Scan/TParallelStat.h"
 
 #include <QTemporaryDir>
 

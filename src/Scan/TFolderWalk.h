@@ -1,7 +1,7 @@
 #pragma once
-#include "SpinThread/TParallelStat.h"
-#include "SpinThread/TScanOptions.h"
-#include "SpinThread/TScanSink.h"
+#include "Scan/TParallelStat.h"
+#include "Scan/TScanOptions.h"
+#include "Scan/TScanSink.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "SpinThread/TScanQueue.h"
+#include "Scan/TScanQueue.h"
 
-#include "SpinThread/TScanSink.h"
+#include "Scan/TScanSink.h"
 
 #include <climits>
 #include <cstring>

@@ -2,7 +2,7 @@
 // while it is served: every change must come out once, in order, and the scan must end.
 #include "ScanFixture.h"
 
-#include "SpinThread/TScanQueue.h"
+#include "Scan/TScanQueue.h"
 
 #include <gtest/gtest.h>
 

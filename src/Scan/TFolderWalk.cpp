@@ -1,6 +1,6 @@
-#include "SpinThread/TFolderWalk.h"
+#include "Scan/TFolderWalk.h"
 
-#include "SpinThread/TScanQueue.h"
+#include "Scan/TScanQueue.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "SpinThread/TParallelStat.h"
+#include "Scan/TParallelStat.h"
 
 #include <fcntl.h>
 #include <sched.h>
