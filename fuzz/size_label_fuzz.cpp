@@ -9,7 +9,7 @@
 
 #include "MpegInfo/LocaleSettings.h"
 #include "MpegInfo/NumberFormat.h"
-#include "SpinThread/SizeLabel.h"
+#include "Dirdelf/SizeLabel.h"
 
 #include <cmath>
 #include <cstring>

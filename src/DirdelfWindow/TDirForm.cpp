@@ -7,7 +7,7 @@
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 #include "SpinThread/TSpinThread.h"
-#include "SpinThread/TTreeApplier.h"
+#include "Dirdelf/TTreeApplier.h"
 #include "WindowKit/TBusyCursor.h"
 #include "WindowKit/TSlotGuard.h"
 

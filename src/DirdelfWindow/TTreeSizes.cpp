@@ -2,7 +2,7 @@
 
 #include "Dirdelf/TTreeModel.h"
 #include "MpegInfo/TextHelpers.h"
-#include "SpinThread/SizeLabel.h"
+#include "Dirdelf/SizeLabel.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 #include "MpegInfo/FileSystem.h"
-#include "SpinThread/TTreeApplier.h"
+#include "Dirdelf/TTreeApplier.h"
 
 #include <QCoreApplication>
 

@@ -8,7 +8,7 @@
 
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TextHelpers.h"
-#include "SpinThread/SizeLabel.h"
+#include "Dirdelf/SizeLabel.h"
 #include "Treemap/SquarifiedLayout.h"
 #include "Treemap/TSizeTreeSink.h"
 #include "Treemap/TreemapSvg.h"

@@ -4,7 +4,7 @@
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 #include "MpegInfo/LocaleSettings.h"
-#include "SpinThread/TTreeApplier.h"
+#include "Dirdelf/TTreeApplier.h"
 
 #include <gtest/gtest.h>
 

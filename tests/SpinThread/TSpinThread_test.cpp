@@ -1,8 +1,8 @@
 #include "ScanFixture.h"
 
 #include "MpegInfo/LocaleSettings.h"
-#include "SpinThread/SizeLabel.h"
-#include "SpinThread/TTreeApplier.h"
+#include "Dirdelf/SizeLabel.h"
+#include "Dirdelf/TTreeApplier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
 #pragma once
 // Small folder trees for scan tests, made in a temporary folder. Big sizes are sparse.
+#include "TreeLines.h"
+
 #include "Dirdelf/TTreeModel.h"
 #include "Scan/TScanSink.h"
 #include "SpinThread/TSpinThread.h"
-#include "SpinThread/TTreeApplier.h"
+#include "Dirdelf/TTreeApplier.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -35,15 +37,6 @@ inline void ScanAndWait(const std::string& path, TTreeModel& tree, const TScanOp
     timer.start();
     while (!scan.isFinished() && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// Pre-order lines "<TABs><label>" of a tree.
-inline std::vector<std::string> TreeLines(const TTreeModel& tree)
-{
-    std::vector<std::string> lines;
-    for (const TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n))
-        lines.push_back(std::string(static_cast<size_t>(n->Level()), '\t') + std::string(n->Text()));
-    return lines;
 }
 
 // The sizes, names and folders whose labels and orders the scan must get right: sparse

@@ -1,7 +1,7 @@
-#include "SpinThread/TTreeApplier.h"
+#include "Dirdelf/TTreeApplier.h"
 
 #include "Dirdelf/TTreeModel.h"
-#include "SpinThread/SizeLabel.h"
+#include "Dirdelf/SizeLabel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SpinThread/SizeLabel.h"
+#include "Dirdelf/SizeLabel.h"
 
 #include "MpegInfo/LocaleSettings.h"
 #include "MpegInfo/NumberFormat.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "Dirdelf/TTreeObserver.h"
-#include "SpinThread/SizeOrder.h"
+#include "Dirdelf/SizeOrder.h"
 #include "Scan/TScanSink.h"
 
 #include <string>

@@ -1,7 +1,7 @@
-#include "SpinThread/SizeOrder.h"
+#include "Dirdelf/SizeOrder.h"
 
 #include "Dirdelf/TTreeModel.h"
-#include "SpinThread/SizeLabel.h"
+#include "Dirdelf/SizeLabel.h"
 
 #include <gtest/gtest.h>
 

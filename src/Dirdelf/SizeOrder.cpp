@@ -1,4 +1,4 @@
-#include "SpinThread/SizeOrder.h"
+#include "Dirdelf/SizeOrder.h"
 
 #include "Dirdelf/TTextCollator.h"
 #include "Dirdelf/TTreeModel.h"

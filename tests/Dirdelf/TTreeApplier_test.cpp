@@ -1,8 +1,8 @@
-#include "ScanFixture.h"
+#include "TreeLines.h"
 
+#include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TreeCommands.h"
 #include "MpegInfo/LocaleSettings.h"
-#include "SpinThread/TTreeApplier.h"
 
 #include <gtest/gtest.h>
 
