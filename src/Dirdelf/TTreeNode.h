@@ -18,6 +18,9 @@ class TNodeText {
 public:
     // The longest label kept without its blanks.
     static constexpr size_t Room = 272;
+    // The form kept without blanks: two blanks, SpacedHead bytes, two blanks, the rest.
+    static constexpr std::string_view TwoBlanks = "  ";
+    static constexpr size_t SpacedHead = 5;
 
     // A copy views its own buffer. (Being no trivial copy, it is also never copied
     // behind the caller's back, as a result passed in registers may be.)
