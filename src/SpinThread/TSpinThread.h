@@ -31,20 +31,9 @@ class TScanSink;
 //      at its next change; finished() follows
 //   M  Stop() / ~TSpinThread: RequestStop, then waits for the thread
 //
-// Every outcome is one that a strictly synchronous hand-off (the scan thread waits while
-// the main thread applies each change) gives under some timing of the two threads. The
-// main thread applies the same changes in the same order, each as its own tree operation
-// between two event-loop dispatches; the only difference is how far the walk has got in
-// the meantime, which the main thread cannot observe: the walk never reads the tree, and
-// its changes depend only on the file system. When the main thread stops the scan, or a
-// change fails, after it has applied n changes, the changes after the n-th are dropped,
-// exactly as if the synchronous walk had seen the stop request, or the error, while it
-// waited for change n. A command that deletes or relabels an open folder between two
-// changes meets the same tree as with the synchronous hand-off (the changes after it have
-// not been applied), and the applier drops or relabels in both cases alike. The walk may
-// have read the file system further ahead than the tree shows; a listing read ahead in
-// batches does that too, and a change of the file system during a scan (by a command or
-// by another program) is unordered with the walk in both designs.
+// This hand-off gives every outcome that a strictly synchronous one (the scan thread
+// waiting while the main thread applies each change) gives under some timing of the two
+// threads, and no other: the argument is in docs/DESIGN.md ("Why the hand-off is exact").
 //
 // What the walk reads and what it leaves out: TFolderWalk.h.
 class TSpinThread : public QThread {
