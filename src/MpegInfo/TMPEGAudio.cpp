@@ -1,5 +1,6 @@
 #include "MpegInfo/TMPEGAudio.h"
 
+#include "MpegInfo/ByteOrder.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/FrameHeader.h"
 #include "MpegInfo/Hooks.h"
@@ -114,12 +115,6 @@ uint16_t DefaultOpenErrorHandler(const TMPEGFileInfo& info)
     if (!prompt)
         return 2;
     return prompt("Error openning file: " + info.FileName);
-}
-
-uint32_t BigEndianToInt(const uint8_t bytes[4])
-{
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8)
-           | uint32_t{bytes[3]};
 }
 
 TMPEGAudio::TMPEGAudio() = default;

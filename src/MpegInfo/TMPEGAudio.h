@@ -22,9 +22,6 @@ using TOpenErrorHandler = std::function<uint16_t(const TMPEGFileInfo& info)>;
 // answers 2 (cancel) when no prompt is installed.
 uint16_t DefaultOpenErrorHandler(const TMPEGFileInfo& info);
 
-// First byte x 2^24 + second x 2^16 + third x 2^8 + fourth.
-uint32_t BigEndianToInt(const uint8_t bytes[4]);
-
 // One MP3 file: finds the first MPEG audio frame that a second frame confirms, decodes
 // its header, reads a Xing header and the ID3v1 tag, and writes or removes that tag.
 //
