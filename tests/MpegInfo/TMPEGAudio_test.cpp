@@ -2,6 +2,7 @@
 
 #include "MpegInfo/FrameHeader.h"
 #include "MpegInfo/Hooks.h"
+#include "MpegInfo/OpenErrorHandler.h"
 #include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/XingHeader.h"
 
