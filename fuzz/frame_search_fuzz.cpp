@@ -10,6 +10,7 @@
 // boundary; lower values put none, which keeps most runs small and fast.
 #include "FuzzCheck.h"
 
+#include "MpegInfo/ByteOrder.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/FrameHeader.h"
 #include "MpegInfo/Hooks.h"

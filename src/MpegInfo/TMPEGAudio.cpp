@@ -1,13 +1,15 @@
 #include "MpegInfo/TMPEGAudio.h"
 
+#include "MpegInfo/ByteOrder.h"
+#include "MpegInfo/EInOutError.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/FrameHeader.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/ID3v1Block.h"
-#include "MpegInfo/TMacroDefinitions.h"
 #include "MpegInfo/NameTables.h"
 #include "MpegInfo/TBufferedReader.h"
 #include "MpegInfo/TFile.h"
+#include "MpegInfo/TMacroDefinitions.h"
 #include "MpegInfo/XingHeader.h"
 
 #include <algorithm>
@@ -107,20 +109,6 @@ std::string IOErrorText(const std::string& operation, const std::string& fileNam
 }
 
 } // namespace
-
-uint16_t DefaultOpenErrorHandler(const TMPEGFileInfo& info)
-{
-    const TOpenErrorPrompt& prompt = OpenErrorPrompt();
-    if (!prompt)
-        return 2;
-    return prompt("Error openning file: " + info.FileName);
-}
-
-uint32_t BigEndianToInt(const uint8_t bytes[4])
-{
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8)
-           | uint32_t{bytes[3]};
-}
 
 TMPEGAudio::TMPEGAudio() = default;
 

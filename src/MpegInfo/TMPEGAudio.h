@@ -1,29 +1,14 @@
 #pragma once
+#include "MpegInfo/OpenErrorHandler.h"
 #include "MpegInfo/TMPEGFileInfo.h"
 #include "MpegInfo/TextHelpers.h"
 
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
-// An input/output failure after a file was opened successfully (a read, move, truncate,
-// write or close). The message names the operation and the file; the file is closed
-// before the error is raised.
-struct EInOutError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Receives the record of the file that could not be read and answers 2 (cancel),
-// 4 (retry) or 5 (ignore); the answer becomes the result of ReadData.
-using TOpenErrorHandler = std::function<uint16_t(const TMPEGFileInfo& info)>;
-
-// Asks through the installed open-error prompt with "Error openning file: " + FileName;
-// answers 2 (cancel) when no prompt is installed.
-uint16_t DefaultOpenErrorHandler(const TMPEGFileInfo& info);
-
-// First byte x 2^24 + second x 2^16 + third x 2^8 + fourth.
-uint32_t BigEndianToInt(const uint8_t bytes[4]);
+class TBufferedReader;
+class TFile;
 
 // One MP3 file: finds the first MPEG audio frame that a second frame confirms, decodes
 // its header, reads a Xing header and the ID3v1 tag, and writes or removes that tag.
@@ -31,9 +16,6 @@ uint32_t BigEndianToInt(const uint8_t bytes[4]);
 // Result codes of ReadData, WriteTag and RemoveTag: 0 success; -1 a missing file, no
 // MPEG audio found or a failed read; otherwise the errno of a failed open. ReadData hands
 // every non-zero result to OnOpenError, whose answer replaces it (4 retries the read).
-class TBufferedReader;
-class TFile;
-
 class TMPEGAudio {
 public:
     TMPEGAudio();

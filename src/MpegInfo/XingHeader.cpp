@@ -1,7 +1,7 @@
 #include "MpegInfo/XingHeader.h"
 
+#include "MpegInfo/ByteOrder.h"
 #include "MpegInfo/FrameHeader.h"
-#include "MpegInfo/TMPEGAudio.h"
 
 #include <cmath>
 #include <cstring>

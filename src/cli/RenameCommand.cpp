@@ -6,6 +6,7 @@
 
 #include "Mp3Fix/RenameOperation.h"
 #include "Mp3Fix/RenameRules.h"
+#include "MpegInfo/EInOutError.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TMPEGAudio.h"
 

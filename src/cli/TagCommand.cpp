@@ -5,6 +5,7 @@
 #include "FileAnalysis.h"
 #include "InfoJson.h"
 
+#include "MpegInfo/EInOutError.h"
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <optional>

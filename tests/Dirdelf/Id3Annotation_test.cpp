@@ -1,8 +1,9 @@
+#include "Mp3Fixture.h"
+#include "TreeLines.h"
+
 #include "Dirdelf/Id3Annotation.h"
 #include "Dirdelf/TTreeModel.h"
 #include "MpegInfo/Hooks.h"
-
-#include "Mp3Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,6 @@ protected:
         album = tree.AddChild(root, "Album");
         for (const char* name : {" song.mp3", " other.mp3", " SONG2.MP3", " Song3.Mp3  ", " x.mp3.txt", "old.mp3"})
             tree.AddChild(album, name);
-    }
-
-    std::vector<std::string> Labels()
-    {
-        std::vector<std::string> labels;
-        for (TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n))
-            labels.emplace_back(n->Text());
-        return labels;
     }
 
     TOpenErrorHandler Recorder()
@@ -68,13 +61,13 @@ TEST_F(Id3AnnotationTest, AnnotatesTaggedMp3NodesInEveryLetterCase)
         " x.mp3.txt",
         "old.mp3",
     };
-    EXPECT_EQ(Labels(), expected);
+    EXPECT_EQ(TreeLabels(tree), expected);
     // Only the folder named old.mp3 is no readable file; the untagged MP3 is read quietly.
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], dir.File("Album/old.mp3"));
 
     AnnotateId3Tags(tree, Recorder());
-    EXPECT_EQ(Labels(), expected);
+    EXPECT_EQ(TreeLabels(tree), expected);
     EXPECT_EQ(prompts.size(), 2u);  // the folder again; annotated labels no longer end in .mp3
 }
 
@@ -109,7 +102,7 @@ TEST_F(Id3AnnotationTest, TreeChangingUnderThePassDoesNotFail)
     SetMessagePump(nullptr);
     EXPECT_TRUE(removed);
     EXPECT_EQ(tree.Count(), 6);
-    for (const std::string& label : Labels())
+    for (const std::string& label : TreeLabels(tree))
         EXPECT_EQ(label.find("(A / T)"), std::string::npos) << label;
     EXPECT_FALSE(tree.Updating());
 }

@@ -1,3 +1,5 @@
+#include "TreeLines.h"
+
 #include "Dirdelf/TTreeModel.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +20,6 @@ std::string ReadAll(const std::string& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-// The labels of all nodes in pre-order, walked with GetNext.
-std::vector<std::string> Labels(const TTreeModel& tree)
-{
-    std::vector<std::string> labels;
-    for (const TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n))
-        labels.emplace_back(n->Text());
-    return labels;
 }
 
 // root { a { a1 a2 } b { b1 { b11 } } c }
@@ -58,7 +51,7 @@ TEST(TreeModel, AbsoluteIndexIsPreOrderOverAllNodes)
     // Nothing is ever expanded in the model: collapsed branches count like any other.
     const std::vector<std::string> expected{"root", "a", "a1", "a2", "b", "b1", "b11", "c"};
     ASSERT_EQ(t.tree.Count(), 8);
-    EXPECT_EQ(Labels(t.tree), expected);
+    EXPECT_EQ(TreeLabels(t.tree), expected);
     // Forwards, backwards and out of order: each index names the same node.
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(t.tree.GetNodeFromIndex(i)->Text(), expected[i]) << i;
@@ -100,7 +93,7 @@ TEST(TreeModel, DeleteRenumbersLaterIndexes)
     EXPECT_EQ(t.tree.GetNodeFromIndex(4), t.c);
     EXPECT_EQ(t.tree.AbsoluteIndex(t.c), 4);
     EXPECT_EQ(t.tree.Selected(), nullptr) << "the selection was inside the deleted subtree";
-    EXPECT_EQ(Labels(t.tree), (std::vector<std::string>{"root", "a", "a1", "a2", "c"}));
+    EXPECT_EQ(TreeLabels(t.tree), (std::vector<std::string>{"root", "a", "a1", "a2", "c"}));
     EXPECT_EQ(t.c->Row(), 1u);
 
     t.tree.SetSelected(t.a1);
@@ -152,7 +145,7 @@ TEST(TreeModel, CustomSortOrdersOneLevelOnly)
         return -std::string(a->Text()).compare(std::string(b->Text()));
     };
     tree.CustomSort(root, descending);
-    EXPECT_EQ(Labels(tree), (std::vector<std::string>{"root", "z", "y", "x", "2", "1"}));
+    EXPECT_EQ(TreeLabels(tree), (std::vector<std::string>{"root", "z", "y", "x", "2", "1"}));
     EXPECT_EQ(tree.GetNodeFromIndex(3), x);
 }
 
@@ -165,12 +158,12 @@ TEST(TreeModel, ReorderChildrenPlacesEachRowOnce)
     tree.AddChild(root, "y");
     tree.AddChild(root, "z");
     tree.ReorderChildren(root, {2, 0, 1});
-    EXPECT_EQ(Labels(tree), (std::vector<std::string>{"root", "z", "x", "1", "y"}));
+    EXPECT_EQ(TreeLabels(tree), (std::vector<std::string>{"root", "z", "x", "1", "y"}));
     EXPECT_EQ(x->Row(), 1u);
     EXPECT_EQ(tree.GetNodeFromIndex(4)->Text(), "y");
     for (const std::vector<uint32_t>& bad : {std::vector<uint32_t>{0, 1}, {0, 0, 1}, {0, 1, 3}})
         EXPECT_THROW(tree.ReorderChildren(root, bad), std::invalid_argument);
-    EXPECT_EQ(Labels(tree), (std::vector<std::string>{"root", "z", "x", "1", "y"}));
+    EXPECT_EQ(TreeLabels(tree), (std::vector<std::string>{"root", "z", "x", "1", "y"}));
 }
 
 TEST(TreeModel, AlphaSortIsRecursiveCaseSensitiveAndLocaleAware)
@@ -185,7 +178,7 @@ TEST(TreeModel, AlphaSortIsRecursiveCaseSensitiveAndLocaleAware)
     tree.Add("another top");
     tree.AlphaSort();
     // A blank orders before digits, digits before letters; case decides after the letters.
-    EXPECT_EQ(Labels(tree), (std::vector<std::string>{"another top", "top", " Music", "a", "b",
+    EXPECT_EQ(TreeLabels(tree), (std::vector<std::string>{"another top", "top", " Music", "a", "b",
                                                       " z", "1", "a", "A", "b", "B"}));
     EXPECT_EQ(folder->Child(3)->Row(), 3u);
 }

@@ -1,17 +1,11 @@
+#include "TreeLines.h"
+
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::vector<std::string> Lines(const TTreeModel& tree)
-{
-    std::vector<std::string> lines;
-    for (const TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n))
-        lines.push_back(std::string(static_cast<size_t>(n->Level()), '\t') + std::string(n->Text()));
-    return lines;
-}
 
 std::string AfterAlfabetisera(const std::string& label)
 {
@@ -59,7 +53,7 @@ TEST(Alfabetisera, SortsEveryLevelWithFormerGbEntriesLast)
     AlfabetiseraTree(tree);
     // Case counts: zz and Zz are not equal, and lower case comes first. (A comparison blind
     // to case would find them equal and keep them in the order they came.)
-    EXPECT_EQ(Lines(tree), (std::vector<std::string>{" /music/", "\t Yy.txt", "\t zz.txt", "\t Zz.txt",
+    EXPECT_EQ(TreeLines(tree), (std::vector<std::string>{" /music/", "\t Yy.txt", "\t zz.txt", "\t Zz.txt",
                                                      "\tAlbum", "\t\t a.mp3", "\t\t b.mp3"}));
 }
 
@@ -75,7 +69,7 @@ TEST(DeleteMp3Nodes, RemovesEveryMp3EndingWithItsSubtree)
     tree.AddChild(tree.AddChild(folder, "inner"), "deeper.txt");
     tree.AddChild(root, "    1.0  after.txt");
     DeleteMp3Nodes(tree);
-    EXPECT_EQ(Lines(tree), (std::vector<std::string>{"    9.0  /music.mp3/", "\t    1.0  keep.mp4", "\tmp3",
+    EXPECT_EQ(TreeLines(tree), (std::vector<std::string>{"    9.0  /music.mp3/", "\t    1.0  keep.mp4", "\tmp3",
                                                      "\t.MP", "\tsong.mp3 (Some Artist / Some Title)",
                                                      "\t    1.0  after.txt"}));
 }

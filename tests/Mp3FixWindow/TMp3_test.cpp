@@ -1,4 +1,5 @@
 #include "Mp3FixWindow/TMp3.h"
+#include "MpegInfo/EInOutError.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/TMPEGAudio.h"
 #include "WindowKit/TDialogs.h"

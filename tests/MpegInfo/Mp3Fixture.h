@@ -1,5 +1,11 @@
 #pragma once
-// Small MP3 files built from header words in a temporary folder, removed afterwards.
+// Small MP3 files built from header words in a temporary folder, removed afterwards, and
+// a test that reads them quietly.
+#include "MpegInfo/Hooks.h"
+#include "MpegInfo/TMPEGAudio.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -69,3 +75,32 @@ inline std::string ReadBytes(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Reads files of its own temporary folder with no open-error handler, so that a failed
+// read gives its result code instead of asking. A test may install the message pump or
+// the open-error prompt: both are removed when it ends.
+class TQuietReadTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetOpenErrorPrompt(nullptr);
+        SetMessagePump(nullptr);
+    }
+
+    // Writes `bytes` as file `name` and reads it; returns the result of ReadData.
+    int32_t Read(const std::string& bytes, const std::string& name = "song.mp3")
+    {
+        WriteBytes(Folder.File(name), bytes);
+        return ReadPath(Folder.File(name));
+    }
+    int32_t ReadPath(const std::string& path)
+    {
+        Audio.SetOnOpenError(nullptr);
+        Audio.SetAutoRead(false);
+        Audio.SetFileName(path);
+        return Audio.ReadData();
+    }
+
+    TTempFolder Folder;
+    TMPEGAudio Audio;
+};

@@ -13,30 +13,13 @@
 
 namespace {
 
-class RenderedText : public ::testing::Test {
-protected:
-    int32_t Read(const std::string& name, const std::string& bytes)
-    {
-        WriteBytes(Folder.File(name), bytes);
-        return ReadPath(Folder.File(name));
-    }
-    int32_t ReadPath(const std::string& path)
-    {
-        Audio.SetOnOpenError(nullptr);
-        Audio.SetAutoRead(false);
-        Audio.SetFileName(path);
-        return Audio.ReadData();
-    }
-
-    TTempFolder Folder;
-    TMPEGAudio Audio;
-};
+using RenderedText = TQuietReadTest;
 
 TEST_F(RenderedText, EmptyTemplateRendersNothing)
 {
     EXPECT_EQ(Audio.TextTemplate(), "");
     EXPECT_EQ(Audio.Text(), "");
-    Read("Some Artist - Some Title.mp3", Frames(3) + TagBlock("T", "A"));
+    Read(Frames(3) + TagBlock("T", "A"), "Some Artist - Some Title.mp3");
     EXPECT_EQ(Audio.Text(), "");
     Audio.ResetData();
     EXPECT_EQ(Audio.Text(), "");
@@ -49,20 +32,20 @@ TEST_F(RenderedText, EmptyTemplateRendersNothing)
 TEST_F(RenderedText, RefreshedAfterReadAndSetters)
 {
     Audio.SetTextTemplate("%A,T%");
-    Read("tagged.mp3", Frames(3) + TagBlock("Some Title", "Some Artist"));
+    Read(Frames(3) + TagBlock("Some Title", "Some Artist"), "tagged.mp3");
     EXPECT_EQ(Audio.Text(), "Some Artist");
     Audio.SetArtist("Other Artist");
     EXPECT_EQ(Audio.Text(), "Other Artist");
 
     // The Artist getter of an untagged file gives the default text, before and after.
-    Read("untagged.mp3", Frames(3));
+    Read(Frames(3), "untagged.mp3");
     EXPECT_EQ(Audio.Text(), "Unknown Artist");
     Audio.SetArtist("Other Artist");
     EXPECT_EQ(Audio.Text(), "Unknown Artist");
     EXPECT_EQ(Audio.Info().Artist, "Other Artist");
 
     Audio.SetTextTemplate("%T,T%");
-    Read("tagged.mp3", Frames(3) + TagBlock("Some Title", "Some Artist"));
+    Read(Frames(3) + TagBlock("Some Title", "Some Artist"), "tagged.mp3");
     Audio.SetTitle("New Title");
     EXPECT_EQ(Audio.Text(), "New Title");
 }
@@ -70,7 +53,7 @@ TEST_F(RenderedText, RefreshedAfterReadAndSetters)
 TEST_F(RenderedText, MissingFileKeepsTheTextOfTheReset)
 {
     Audio.SetTextTemplate("[%FN,T%][%T,T%]");
-    Read("song.mp3", Frames(3));
+    Read(Frames(3), "song.mp3");
     EXPECT_EQ(Audio.Text(), "[song.mp3][Unknown Title]");
     EXPECT_EQ(ReadPath(Folder.File("missing.mp3")), -1);
     // The reset emptied FileName before the refresh, and no further refresh follows.
@@ -81,7 +64,7 @@ TEST_F(RenderedText, MissingFileKeepsTheTextOfTheReset)
 TEST_F(RenderedText, SearchThatFindsNoFrameRefreshesAfterRestoringTheFileValues)
 {
     Audio.SetTextTemplate("%FN,T% %L,T% %V,T%");
-    EXPECT_EQ(Read("text.mp3", std::string(1000, 'x')), -1);
+    EXPECT_EQ(Read(std::string(1000, 'x'), "text.mp3"), -1);
     EXPECT_EQ(Audio.Text(), "text.mp3 1000 Unknown");
 }
 
@@ -128,7 +111,7 @@ TEST_F(RenderedText, HooksSeeTheTextOfTheLastReset)
 
 TEST_F(RenderedText, ChangedTemplateShowsAtTheNextRefresh)
 {
-    Read("tagged.mp3", Frames(3) + TagBlock("Some Title", "Some Artist"));
+    Read(Frames(3) + TagBlock("Some Title", "Some Artist"), "tagged.mp3");
     Audio.SetTextTemplate("%GAT,T%");
     EXPECT_EQ(Audio.TextTemplate(), "%GAT,T%");
     EXPECT_EQ(Audio.Text(), "");
@@ -152,7 +135,7 @@ TEST_F(RenderedText, ErrorDuringARefreshLeavesTheSetterAndKeepsTheAnalysis)
     const TMacroCatalogueOverride override(failing);
 
     Audio.SetTextTemplate("%A,T%%BOOM,T%");
-    Read("song.mp3", Frames(3) + TagBlock("Title", "Artist"));
+    Read(Frames(3) + TagBlock("Title", "Artist"), "song.mp3");
     EXPECT_EQ(Audio.Text(), "Artist0.000000");
 
     try {

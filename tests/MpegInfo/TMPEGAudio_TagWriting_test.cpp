@@ -1,5 +1,6 @@
 #include "Mp3Fixture.h"
 
+#include "MpegInfo/EInOutError.h"
 #include "MpegInfo/TFile.h"
 #include "MpegInfo/TMPEGAudio.h"
 

@@ -2,6 +2,7 @@
 
 #include "MpegInfo/FrameHeader.h"
 #include "MpegInfo/Hooks.h"
+#include "MpegInfo/OpenErrorHandler.h"
 #include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/XingHeader.h"
 
@@ -13,31 +14,7 @@
 
 namespace {
 
-class MPEGAudio : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        SetOpenErrorPrompt(nullptr);
-        SetMessagePump(nullptr);
-    }
-
-    // Reads `bytes` as file `name` with no open-error handler; returns the result.
-    int32_t Read(const std::string& bytes, const std::string& name = "song.mp3")
-    {
-        WriteBytes(Folder.File(name), bytes);
-        return ReadFile(Folder.File(name));
-    }
-    int32_t ReadFile(const std::string& path)
-    {
-        Audio.SetOnOpenError(nullptr);
-        Audio.SetAutoRead(false);
-        Audio.SetFileName(path);
-        return Audio.ReadData();
-    }
-
-    TTempFolder Folder;
-    TMPEGAudio Audio;
-};
+using MPEGAudio = TQuietReadTest;
 
 TEST_F(MPEGAudio, Construction)
 {
@@ -107,10 +84,10 @@ TEST_F(MPEGAudio, TinyAndMissingFiles)
     EXPECT_EQ(Audio.Info().FileLength, 0);
     EXPECT_EQ(calls, 0);
 
-    EXPECT_EQ(ReadFile(Folder.File("name.mp3")), -1);
+    EXPECT_EQ(ReadPath(Folder.File("name.mp3")), -1);
     EXPECT_EQ(Audio.Info().Title, "[not found: name.mp3]");
     const std::string longName = std::string(36, 'n') + ".mp3";
-    EXPECT_EQ(ReadFile(Folder.File(longName)), -1);
+    EXPECT_EQ(ReadPath(Folder.File(longName)), -1);
     EXPECT_EQ(Audio.Info().Title, "[not found: " + std::string(18, 'n'));
     EXPECT_EQ(Audio.ShortFileName(), "Error converting long filename to short.");
     EXPECT_EQ(Audio.FileDateTime(), 0);
@@ -120,19 +97,19 @@ TEST_F(MPEGAudio, OnlyRegularFilesAreOpened)
 {
     const std::string fifo = Folder.File("x.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(ReadFile(fifo), -1); // would block forever if it were opened for reading
+    EXPECT_EQ(ReadPath(fifo), -1); // would block forever if it were opened for reading
     EXPECT_EQ(Audio.Info().Title, "[not found: x.mp3]");
     EXPECT_EQ(Audio.WriteTag(), -1);
     EXPECT_EQ(Audio.RemoveTag(), -1);
 
     std::filesystem::create_directory(Folder.File("dir.mp3"));
-    EXPECT_EQ(ReadFile(Folder.File("dir.mp3")), -1);
+    EXPECT_EQ(ReadPath(Folder.File("dir.mp3")), -1);
     EXPECT_EQ(Audio.Info().Title, "[not found: dir.mp3]");
 
     // A symbolic link to a file is a file; relative names become absolute.
     Read(Frames(2), "real.mp3");
     std::filesystem::create_symlink(Folder.File("real.mp3"), Folder.File("link.mp3"));
-    EXPECT_EQ(ReadFile(Folder.File("./sub/../link.mp3")), 0);
+    EXPECT_EQ(ReadPath(Folder.File("./sub/../link.mp3")), 0);
     EXPECT_EQ(Audio.FileName(), Folder.File("link.mp3"));
     EXPECT_EQ(Audio.ShortFileName(), Folder.File("link.mp3"));
 }
@@ -453,7 +430,7 @@ TEST_F(MPEGAudio, FileDateTimeIsTheLocalModificationTime)
     // A time before 1980 cannot be packed: -1, which is still a date for IsValid.
     const struct timespec old[2] = {{86400 * 365, 0}, {86400 * 365, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, Folder.File("song.mp3").c_str(), old, 0), 0);
-    ReadFile(Folder.File("song.mp3")); // the reset emptied the name
+    ReadPath(Folder.File("song.mp3")); // the reset emptied the name
     EXPECT_EQ(Audio.Info().FileDate, -1);
     EXPECT_TRUE(Audio.IsValid());
     EXPECT_EQ(Audio.FileDateTime(), 0);
@@ -470,7 +447,7 @@ TEST_F(MPEGAudio, FilesOf2GiBOrMore)
         std::ofstream(path, std::ios::binary | std::ios::app) << TagBlock("Big", "File");
     }
     ASSERT_EQ(std::filesystem::file_size(path), size);
-    EXPECT_EQ(ReadFile(path), 0);
+    EXPECT_EQ(ReadPath(path), 0);
     EXPECT_EQ(Audio.Info().FileLength, 2147483647);
     EXPECT_EQ(Audio.Info().Duration, static_cast<uint16_t>(2147483647LL * 8 / 128000));
     EXPECT_TRUE(Audio.IsTagged());
