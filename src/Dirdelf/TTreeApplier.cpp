@@ -1,7 +1,7 @@
 #include "Dirdelf/TTreeApplier.h"
 
-#include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/SizeLabel.h"
+#include "Dirdelf/TTreeModel.h"
 
 namespace {
 
@@ -15,8 +15,9 @@ struct TOwnChange {
 
 } // namespace
 
-TTreeApplier::TTreeApplier(TTreeModel& tree)
+TTreeApplier::TTreeApplier(TTreeModel& tree, TListener* listener)
     : FTree(tree)
+    , FListener(listener)
 {
     FTree.AddObserver(this);
 }
@@ -35,8 +36,14 @@ void TTreeApplier::Open(TTreeNode* node)
 
 void TTreeApplier::Root(std::string_view path, const TEntryFacts&)
 {
-    TOwnChange own(FOwnChange);
-    Open(FTree.Add(path));
+    TTreeNode* node;
+    {
+        TOwnChange own(FOwnChange);
+        node = FTree.Add(path);
+    }
+    Open(node);
+    if (FListener)
+        FListener->FolderAdded(node);
 }
 
 void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts&)
@@ -55,6 +62,8 @@ void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts&
     }
     if (!parent.KeysStale)
         FOrder.SetKey(parent.Keys, node->Row(), std::string_view(FLabel).substr(0, sizeText));
+    if (FListener)
+        FListener->FileAdded(node, name, bytes);
 }
 
 void TTreeApplier::Folder(std::string_view name, const TEntryFacts&)
@@ -66,6 +75,8 @@ void TTreeApplier::Folder(std::string_view name, const TEntryFacts&)
         node = FTree.AddChildWithPrefixRoom(parent.Node, name);
     }
     Open(node);
+    if (node && FListener)
+        FListener->FolderAdded(node);
 }
 
 void TTreeApplier::FinishFolder(int64_t total, int)
@@ -78,16 +89,20 @@ void TTreeApplier::FinishFolder(int64_t total, int)
     node->SetFlag(TTreeNode::FlagScanOpen, false);
     FLabel.clear();
     AppendSizeLabel(FLabel, total);
-    TOwnChange own(FOwnChange);
-    FTree.PrependText(node, FLabel);
-    if (!FOpenFolders.empty()) {
-        TOpenFolder& parent = FOpenFolders.back();
-        if (!parent.KeysStale)
-            FOrder.SetKey(parent.Keys, node->Row(), FLabel);
+    {
+        TOwnChange own(FOwnChange);
+        FTree.PrependText(node, FLabel);
+        if (!FOpenFolders.empty()) {
+            TOpenFolder& parent = FOpenFolders.back();
+            if (!parent.KeysStale)
+                FOrder.SetKey(parent.Keys, node->Row(), FLabel);
+        }
+        if (folder.KeysStale)
+            folder.Keys.Clear();
+        FOrder.Sort(FTree, node, folder.Keys);
     }
-    if (folder.KeysStale)
-        folder.Keys.Clear();
-    FOrder.Sort(FTree, node, folder.Keys);
+    if (FListener)
+        FListener->FolderFinished(node, total);
 }
 
 TTreeApplier::TOpenFolder* TTreeApplier::OpenFolderOf(const TTreeNode* node)

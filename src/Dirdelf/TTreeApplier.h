@@ -1,6 +1,6 @@
 #pragma once
-#include "Dirdelf/TTreeObserver.h"
 #include "Dirdelf/SizeOrder.h"
+#include "Dirdelf/TTreeObserver.h"
 #include "Scan/TScanSink.h"
 
 #include <string>
@@ -25,10 +25,41 @@ class TTreeNode;
 // final (a file when it is added, a folder when it finishes), so finishing a folder only
 // sorts; when a command has relabelled, removed or reordered an open folder's children,
 // they are ordered by their whole labels as they are when it finishes.
+//
+// A listener (TListener) hears which node the applier made or finished for each change.
 class TTreeApplier : public TScanSink, private TTreeObserver {
 public:
-    // `tree` must outlive this object.
-    explicit TTreeApplier(TTreeModel& tree);
+    // What the applier did with a change, told on the main thread right after the tree
+    // operation and the applier's own bookkeeping for it, before the change's call returns:
+    //   Root(path)               FolderAdded(root): the new top-level node, labelled "<path>"
+    //   File(name, bytes, _)     FileAdded(node, name, bytes): the new node, labelled
+    //                            "<size label><name>"; `name` and `bytes` as the scan gave
+    //                            them (`name` valid for the call only)
+    //   Folder(name, _)          FolderAdded(node): the new node, labelled "<name>", which
+    //                            is now the open folder
+    //   FinishFolder(total, _)   FolderFinished(node, total): the folder that was open,
+    //                            once it is finished: its size label is in front of its
+    //                            label and its children are ordered
+    // One call per change that the applier carries out, in the order of the changes. A
+    // change it drops makes no call: everything below an open folder that a command
+    // deleted, that folder's own FinishFolder included. A folder a command relabelled while
+    // it was open is still reported when it finishes, with the label it then has.
+    //
+    // The node is the tree's and stays valid until the tree removes it (the applier
+    // removes no node; removals are the tree's to report, TTreeObserver::NodeRemoving).
+    // The listener must not change the tree from within a call. A call that throws
+    // leaves the tree and the applier as they are after the change, and ends the scan as
+    // any sink call that throws does.
+    class TListener {
+    public:
+        virtual ~TListener() = default;
+        virtual void FileAdded(TTreeNode* /*node*/, std::string_view /*name*/, int64_t /*bytes*/) {}
+        virtual void FolderAdded(TTreeNode* /*node*/) {}
+        virtual void FolderFinished(TTreeNode* /*node*/, int64_t /*total*/) {}
+    };
+
+    // `tree` and `listener` (none when null) must outlive this object.
+    explicit TTreeApplier(TTreeModel& tree, TListener* listener = nullptr);
     ~TTreeApplier() override;
 
     void Root(std::string_view path, const TEntryFacts& facts) override;
@@ -52,6 +83,7 @@ private:
     void ChildrenReordering(TTreeNode* parent, bool recursive) override;
 
     TTreeModel& FTree;
+    TListener* const FListener;
     TSizeOrder FOrder;
     std::vector<TOpenFolder> FOpenFolders; // from the root down
     std::string FLabel;

@@ -22,8 +22,8 @@
 TDirForm::TDirForm(QWidget* parent)
     : QWidget(parent, Qt::Window)
     , FTree(std::make_unique<TTreeModel>())
-    , FApplier(std::make_unique<TTreeApplier>(*FTree))
-    , FSizes(std::make_unique<TTreeSizes>(*FTree, *FApplier))
+    , FSizes(std::make_unique<TTreeSizes>(*FTree))
+    , FApplier(std::make_unique<TTreeApplier>(*FTree, FSizes.get()))
 {
     setWindowTitle(QStringLiteral("Kvastra"));
     resize(285, 336);
@@ -70,8 +70,8 @@ TDirForm::~TDirForm()
     // while all of them still exist.
     FScanThread.reset();
     delete Treemap;
-    FSizes.reset();
     FApplier.reset();
+    FSizes.reset();
     // The item model, the view and the rename dialogs refer to the tree, which goes with
     // this object's members: let them go first, before QWidget's destructor would.
     qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
@@ -81,7 +81,7 @@ void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
 {
     setWindowTitle(QStringLiteral("Kör"));
     FRootFolder = path;
-    FScanThread = std::make_unique<TSpinThread>(path, *FSizes, options);
+    FScanThread = std::make_unique<TSpinThread>(path, *FApplier, options);
     connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished),
             Qt::QueuedConnection);
     FScanThread->start();

@@ -82,9 +82,10 @@ private:
 
     std::unique_ptr<TTreeModel> FTree;
     TTreeItemModel* FItemModel = nullptr;
-    // The scan's changes reach the tree's applier through the exact sizes of its nodes.
-    std::unique_ptr<TTreeApplier> FApplier;
+    // The scan's changes go to the tree's applier, which tells the exact sizes of its
+    // nodes which node it made or finished for each.
     std::unique_ptr<TTreeSizes> FSizes;
+    std::unique_ptr<TTreeApplier> FApplier;
     std::unique_ptr<TSpinThread> FScanThread;
     std::string FRootFolder;
     // While the scan runs, an open treemap is drawn again every second.

@@ -1,25 +1,13 @@
 #include "DirdelfWindow/TTreeSizes.h"
 
+#include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "MpegInfo/TextHelpers.h"
-#include "Dirdelf/SizeLabel.h"
 
 #include <algorithm>
 
-namespace {
-
-// Sets a flag for the length of one call passed on.
-struct TPassing {
-    explicit TPassing(bool& flag) : Flag(flag) { Flag = true; }
-    ~TPassing() { Flag = false; }
-    bool& Flag;
-};
-
-} // namespace
-
-TTreeSizes::TTreeSizes(TTreeModel& tree, TScanSink& next)
+TTreeSizes::TTreeSizes(TTreeModel& tree)
     : FTree(tree)
-    , FNext(next)
 {
     FTree.AddObserver(this);
 }
@@ -29,37 +17,9 @@ TTreeSizes::~TTreeSizes()
     FTree.RemoveObserver(this);
 }
 
-void TTreeSizes::Root(std::string_view path, const TEntryFacts& facts)
-{
-    FPending = OpenFolder;
-    TPassing passing(FPassing);
-    FNext.Root(path, facts);
-}
-
 int64_t TTreeSizes::FileFigure(int64_t bytes, TFileKind kind)
 {
     return std::clamp<int64_t>(bytes, 0, MaxFileBytes) | (static_cast<int64_t>(kind) << KindShift);
-}
-
-void TTreeSizes::File(std::string_view name, int64_t bytes, const TEntryFacts& facts)
-{
-    FPending = FileFigure(bytes, KindOfName(name));
-    TPassing passing(FPassing);
-    FNext.File(name, bytes, facts);
-}
-
-void TTreeSizes::Folder(std::string_view name, const TEntryFacts& facts)
-{
-    FPending = OpenFolder;
-    TPassing passing(FPassing);
-    FNext.Folder(name, facts);
-}
-
-void TTreeSizes::FinishFolder(int64_t total, int listError)
-{
-    FPending = FolderFigure(total);
-    TPassing passing(FFinishing);
-    FNext.FinishFolder(total, listError);
 }
 
 int64_t& TTreeSizes::FigureRef(const TTreeNode* node)
@@ -81,14 +41,23 @@ int64_t TTreeSizes::Figure(const TTreeNode* node) const
 
 void TTreeSizes::NodeAdded(TTreeNode* node)
 {
-    FigureRef(node) = FPassing ? FPending : 0;
+    // Makes room for the figure, so that Figure may read any node of the tree.
+    FigureRef(node) = 0;
 }
 
-void TTreeSizes::TextChanged(TTreeNode* node)
+void TTreeSizes::FileAdded(TTreeNode* node, std::string_view name, int64_t bytes)
 {
-    // The folder that the applier relabels as it finishes.
-    if (FFinishing)
-        FigureRef(node) = FPending;
+    FigureRef(node) = FileFigure(bytes, KindOfName(name));
+}
+
+void TTreeSizes::FolderAdded(TTreeNode* node)
+{
+    FigureRef(node) = OpenFolder;
+}
+
+void TTreeSizes::FolderFinished(TTreeNode* node, int64_t total)
+{
+    FigureRef(node) = FolderFigure(total);
 }
 
 TSizeTree TTreeSizes::Snapshot(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures) const

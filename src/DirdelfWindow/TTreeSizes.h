@@ -1,6 +1,6 @@
 #pragma once
+#include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeObserver.h"
-#include "Scan/TScanSink.h"
 #include "Treemap/TSizeTree.h"
 
 #include <chrono>
@@ -19,19 +19,14 @@ class TTreeNode;
 // folder's is the total the scan counted for it, stored as -2 - total (a total near
 // INT64_MAX as INT64_MIN) to tell it from a file, and an open folder's is -1.
 //
-// It stands in front of the tree's applier as the scan's sink, passing every change on:
-// the node that the applier adds for a File gets that file's bytes, and the folder it
-// relabels on FinishFolder gets the total. A node added otherwise gets 0 bytes.
-class TTreeSizes : public TScanSink, private TTreeObserver {
+// It is the listener of the tree's applier (TTreeApplier(tree, &sizes)): the node that
+// the applier adds for a file gets that file's bytes, one it adds for a folder -1, and a
+// folder it finishes its total. A node added otherwise gets 0 bytes.
+class TTreeSizes : public TTreeApplier::TListener, private TTreeObserver {
 public:
-    // `tree` and `next` must outlive this object.
-    TTreeSizes(TTreeModel& tree, TScanSink& next);
+    // `tree` must outlive this object.
+    explicit TTreeSizes(TTreeModel& tree);
     ~TTreeSizes() override;
-
-    void Root(std::string_view path, const TEntryFacts& facts) override;
-    void File(std::string_view name, int64_t bytes, const TEntryFacts& facts) override;
-    void Folder(std::string_view name, const TEntryFacts& facts) override;
-    void FinishFolder(int64_t total, int listError) override;
 
     // The tree as it stands as a size tree: each node's size (a folder's the sum of what
     // it still holds), its kind by the ending of its name, no names. Reads the figures and
@@ -61,20 +56,19 @@ private:
     static TFileKind FileKindOf(int64_t figure) { return static_cast<TFileKind>(figure >> KindShift); }
     int64_t& FigureRef(const TTreeNode* node);
 
+    // TTreeApplier::TListener: the scan's nodes.
+    void FileAdded(TTreeNode* node, std::string_view name, int64_t bytes) override;
+    void FolderAdded(TTreeNode* node) override;
+    void FolderFinished(TTreeNode* node, int64_t total) override;
+    // TTreeObserver: every node, the scan's too, before the applier reports it.
     void NodeAdded(TTreeNode* node) override;
-    void TextChanged(TTreeNode* node) override;
 
     TTreeModel& FTree;
-    TScanSink& FNext;
     // By node number, in blocks as the tree's own storage grows, so that growing moves
     // nothing.
     static constexpr int BlockShift = 16;
     static constexpr uint32_t BlockMask = (uint32_t{1} << BlockShift) - 1;
     std::vector<std::unique_ptr<int64_t[]>> FBlocks;
-    // The figure for the node that the change being passed on adds or relabels.
-    int64_t FPending = 0;
-    bool FPassing = false;
-    bool FFinishing = false;
 };
 
 // TTreeSizes::Snapshot in steps, for a window that must stay live while it takes one of a

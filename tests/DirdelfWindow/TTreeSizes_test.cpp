@@ -1,10 +1,11 @@
 // The exact sizes beside a scanned tree stay in step with it through the scan's sorting,
 // deletes (also of a folder still being filled), "Alfabetisera" and "- *.mp3".
 #include "DirdelfWindow/TTreeSizes.h"
+
+#include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 #include "MpegInfo/LocaleSettings.h"
-#include "Dirdelf/TTreeApplier.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +38,18 @@ protected:
     void File(const std::string& name, int64_t bytes)
     {
         figures[name] = bytes;
-        sizes.File(name, bytes, {});
+        applier.File(name, bytes, {});
     }
     void Finish(const std::string& name, int64_t total)
     {
         figures[name] = -2 - total;
-        sizes.FinishFolder(total, 0);
+        applier.FinishFolder(total, 0);
     }
 
     // A folder of `files` files, scanned and finished, named NAME-0, NAME-1, ...
     int64_t ScanFolder(const std::string& name, int files)
     {
-        sizes.Folder(name, {});
+        applier.Folder(name, {});
         int64_t sum = 0;
         for (int file = 0; file < files; ++file) {
             const int64_t bytes = 1000 * (file % 977 + 1);
@@ -84,22 +85,22 @@ protected:
     }
 
     TTreeModel tree;
-    TTreeApplier applier{tree};
-    TTreeSizes sizes{tree, applier};
+    TTreeSizes sizes{tree};
+    TTreeApplier applier{tree, &sizes};
     std::map<std::string, int64_t> figures;
 };
 
 TEST_F(TreeSizesTest, ScanSortingAndCommandsKeepEveryNodesFigure)
 {
     figures["/r/"] = -1;
-    sizes.Root("/r/", {});
+    applier.Root("/r/", {});
     File("small.txt", 1000);
-    sizes.Folder("Album", {});
+    applier.Folder("Album", {});
     File("a.mp3", 5000000);
     File("b.jpg", 9000000);
     File("c.mp3", 3000000);
     Finish("Album", 17000000);
-    sizes.Folder("Empty", {});
+    applier.Folder("Empty", {});
     Finish("Empty", 0);
     File("big.mkv", 40000000);
     ExpectInStep(); // the root is open: its figure is still -1
@@ -133,9 +134,9 @@ TEST_F(TreeSizesTest, ScanSortingAndCommandsKeepEveryNodesFigure)
 TEST_F(TreeSizesTest, FolderDeletedWhileTheScanFillsIt)
 {
     figures["/r/"] = -1;
-    sizes.Root("/r/", {});
+    applier.Root("/r/", {});
     File("first", 100000);
-    sizes.Folder("Going", {});
+    applier.Folder("Going", {});
     File("lost", 7000);
     tree.Delete(tree.GetNodeFromIndex(2)); // the open folder, by a command
     figures.erase("Going");
@@ -153,11 +154,11 @@ TEST_F(TreeSizesTest, FolderDeletedWhileTheScanFillsIt)
 TEST_F(TreeSizesTest, ManyDeletesFrontToBackAndAlphabetisingMidScan)
 {
     figures["/r/"] = -1;
-    sizes.Root("/r/", {});
+    applier.Root("/r/", {});
     int64_t total = 0;
     for (int folder = 0; folder < 30; ++folder) {
         const std::string f = "F" + std::to_string(folder);
-        sizes.Folder(f, {});
+        applier.Folder(f, {});
         int64_t sum = 0;
         for (int file = 0; file < 40; ++file) {
             const int64_t bytes = 1000 * (folder * 40 + file + 1);
@@ -184,9 +185,9 @@ TEST_F(TreeSizesTest, ManyDeletesFrontToBackAndAlphabetisingMidScan)
 TEST_F(TreeSizesTest, SnapshotInStepsFollowsAScanThatGoesOn)
 {
     using std::chrono::steady_clock;
-    sizes.Root("/r/", {});
+    applier.Root("/r/", {});
     int64_t total = ScanFolder("Done", 6000);
-    sizes.Folder("Open", {});
+    applier.Folder("Open", {});
     int64_t open = 0;
     for (int file = 0; file < 12000; ++file) {
         File("Open-" + std::to_string(file), 1000 * (file % 613 + 1));
@@ -223,7 +224,7 @@ TEST_F(TreeSizesTest, SnapshotInStepsAfterCommandsBetweenSteps)
         {"- *.mp3", [](TTreeModel& t) { DeleteMp3Nodes(t); }},
         {"Alfabetisera", [](TTreeModel& t) { AlfabetiseraTree(t); }},
     };
-    sizes.Root("/r/", {});
+    applier.Root("/r/", {});
     int64_t total = 0;
     for (const char* folder : {"A", "B", "C"})
         total += ScanFolder(folder, 3000);
