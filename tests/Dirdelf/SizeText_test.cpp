@@ -1,17 +1,51 @@
-// The reader of the size text's form agrees with SizeLabel, which writes it.
+// Every reader of the size text's form agrees with SizeLabel, which writes it: the reader
+// of SizeLabel.h, the tree's store (labels kept without the four blanks, the room kept for
+// a folder's size text), the cheap size order and "Alfabetisera".
 #include "Dirdelf/SizeLabel.h"
 
+#include "Dirdelf/SizeOrder.h"
+#include "Dirdelf/TTreeModel.h"
+#include "Dirdelf/TreeCommands.h"
 #include "MpegInfo/TextHelpers.h"
 #include "SizeTextCases.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+
 using namespace SizeTextCases;
 
-TEST(SizeText, ReaderFindsTheSizeTextThatSizeLabelWrote)
+namespace {
+
+// The form the tree keeps without its blanks: the margin, a number's field of one byte a
+// character, the margin.
+bool SpacedForm(std::string_view sizeText)
+{
+    return sizeText.size() == 2 * SizeTextMargin.size() + SizeTextNumberWidth && sizeText.starts_with(SizeTextMargin) &&
+           sizeText.ends_with(SizeTextMargin);
+}
+
+// Whether the label is viewed in the tree's storage rather than put together again.
+bool KeptAsItIs(const TTreeNode* node)
+{
+    const TNodeText text = node->Text();
+    return text.InPlace();
+}
+
+} // namespace
+
+// The labels of a scan's files and folders: what the reader finds in them, how the tree
+// keeps them (and the room it keeps for a folder's size text) and what "Alfabetisera"
+// leaves of them.
+TEST(SizeText, EveryReaderFindsTheSizeTextThatSizeLabelWrote)
 {
     for (const TSeparators& separators : Locales) {
         TLocaleScope locale(separators);
+        TTreeModel tree;
+        TTreeNode* root = tree.Add("/r/");
+        std::map<const TTreeNode*, std::string> afterAlfabetisera;
         for (const int64_t bytes : Sizes) {
             const std::string sizeText = SizeLabel(bytes);
             for (const std::string& name : Names) {
@@ -23,8 +57,57 @@ TEST(SizeText, ReaderFindsTheSizeTextThatSizeLabelWrote)
                 EXPECT_EQ(LabelName(label), name);
                 EXPECT_EQ(read.Width, CharCount(sizeText));
                 EXPECT_TRUE(read.Shows(bytes));
+                if (CharCount(sizeText) == SizeTextWidth && std::string_view(separators.Decimal).size() == 1) {
+                    EXPECT_EQ(sizeText.size(), TTreeModel::PrefixRoom);
+                }
+
+                // A file's label as the scan adds it, and a folder's, which gets its size
+                // text in front of its name when it finishes.
+                TTreeNode* file = tree.AddChild(root, label);
+                TTreeNode* folder = tree.AddChildWithPrefixRoom(root, name);
+                tree.PrependText(folder, sizeText);
+                for (const TTreeNode* node : {file, folder}) {
+                    EXPECT_EQ(node->Text(), label);
+                    EXPECT_EQ(KeptAsItIs(node), !SpacedForm(sizeText));
+                    // "Alfabetisera" cuts at the first blank and drops a leading "GB ":
+                    // the size text goes, a mebibyte text's second margin blank stays.
+                    afterAlfabetisera[node] = bytes > SizeTextMebibyteLimit ? name : " " + name;
+                }
             }
         }
+        AlfabetiseraTree(tree);
+        for (const auto& [node, expected] : afterAlfabetisera)
+            EXPECT_EQ(node->Text(), expected);
+    }
+}
+
+// The order made from the size texts that SizeOrder reads is the collation's, on a
+// shuffled folder of every size and name.
+TEST(SizeText, SizeOrderReadsEverySizeTextAndAgreesWithTheCollation)
+{
+    for (const TSeparators& separators : Locales) {
+        TLocaleScope locale(separators);
+        std::vector<std::pair<std::string, std::string>> children;
+        for (const int64_t bytes : Sizes)
+            for (const std::string& name : Names)
+                children.emplace_back(SizeLabel(bytes), name);
+        std::shuffle(children.begin(), children.end(), std::mt19937(7));
+        TTreeModel byCollation, bySizeOrder;
+        TTreeNode* a = byCollation.Add("root");
+        TTreeNode* b = bySizeOrder.Add("root");
+        const TSizeOrder order;
+        TSizeOrder::TKeys keys;
+        for (uint32_t row = 0; row < children.size(); ++row) {
+            const auto& [sizeText, name] = children[row];
+            byCollation.AddChild(a, sizeText + name);
+            bySizeOrder.AddChild(b, sizeText + name);
+            order.SetKey(keys, row, sizeText);
+            EXPECT_TRUE(keys.Has(row)) << sizeText;
+        }
+        byCollation.CustomSort(a, CompareSizeLabels);
+        order.Sort(bySizeOrder, b, keys);
+        for (uint32_t row = 0; row < children.size(); ++row)
+            ASSERT_EQ(b->Child(row)->Text(), std::string(a->Child(row)->Text())) << separators.Decimal << " row " << row;
     }
 }
 
