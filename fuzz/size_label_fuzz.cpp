@@ -4,7 +4,7 @@
 // The label is "  " + the count in MiB with one decimal + "  ", or above 1024 MiB the count
 // in GiB with two decimals + " GB "; the number is right-aligned in at least five
 // characters, its whole part grouped in threes, and reads back as the count within half a
-// unit of its last decimal.
+// unit of its last decimal. ReadSizeText reads the label back whole, as showing the count.
 #include "FuzzCheck.h"
 
 #include "MpegInfo/LocaleSettings.h"
@@ -109,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(std::fabs(shown - exact) <= halfUnit * (1 + 1e-12L) + std::fabs(exact) * 1e-17L,
                "%lld: '%s' reads %.6Lf, the count is %.6Lf", (long long)bytes, fuzz::Escaped(label).c_str(),
                shown, exact);
+
+    // The form's reader finds the whole text in front of a name, and the count in it.
+    const TSizeText read = ReadSizeText(label + "x");
+    FUZZ_CHECK(read.Length == label.size() && read.Width == fuzz::CodePoints(label) && read.Shows(bytes),
+               "%lld: '%s' reads %zu bytes", (long long)bytes, fuzz::Escaped(label).c_str(), read.Length);
 
     // Up to 1 GiB the label takes a shortcut in integer arithmetic that must agree with the
     // general "n" conversion.

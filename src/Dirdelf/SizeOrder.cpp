@@ -1,8 +1,8 @@
 #include "Dirdelf/SizeOrder.h"
 
+#include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTextCollator.h"
 #include "Dirdelf/TTreeModel.h"
-#include "MpegInfo/TextHelpers.h"
 
 #include <algorithm>
 
@@ -38,16 +38,17 @@ int CompareSizeLabels(const TTreeNode* a, const TTreeNode* b, void*)
 
 void TSizeOrder::SetKey(TKeys& keys, uint32_t row, std::string_view sizeText) const
 {
-    uint64_t number = 0;
-    for (const char c : sizeText)
-        if (c >= '0' && c <= '9')
-            number = std::min<uint64_t>(number * 10 + static_cast<uint64_t>(c - '0'), (uint64_t{1} << GigabyteShift) - 1);
-    const auto width = static_cast<uint64_t>(std::min(CharCount(sizeText), 255));
-    const bool gigabytes = sizeText.ends_with("GB ");
-    const bool alone = sizeText.size() <= 0x7F && FCollator.StandsAlone(sizeText);
-    const uint64_t key = width << WidthShift | uint64_t{alone} << AloneShift |
-                         uint64_t{alone ? sizeText.size() : 0} << BytesShift |
-                         uint64_t{gigabytes} << GigabyteShift | number;
+    // A text that does not read whole as a size text gets no key: its folder is then
+    // ordered by whole labels.
+    const TSizeText text = ReadSizeText(sizeText);
+    uint64_t key = 0;
+    if (text.Length != 0 && text.Length == sizeText.size()) {
+        const uint64_t number = std::min<uint64_t>(text.Units, (uint64_t{1} << GigabyteShift) - 1);
+        const auto width = static_cast<uint64_t>(std::min(text.Width, 255));
+        const bool alone = sizeText.size() <= 0x7F && FCollator.StandsAlone(sizeText);
+        key = width << WidthShift | uint64_t{alone} << AloneShift | uint64_t{alone ? sizeText.size() : 0} << BytesShift |
+              uint64_t{text.Gigabytes} << GigabyteShift | number;
+    }
     if (keys.FKeys.size() <= row)
         keys.FKeys.resize(row + 1, 0);
     keys.FKeys[row] = key;

@@ -37,7 +37,8 @@ public:
     };
 
     // Records that the child at `row` is labelled `sizeText` (as SizeLabel wrote it)
-    // followed by its name; rows between get none yet.
+    // followed by its name; rows between get none yet. The text is read by its form
+    // (ReadSizeText); one that does not read as a size text leaves the row without.
     void SetKey(TKeys& keys, uint32_t row, std::string_view sizeText) const;
     // Orders the children of `folder` (not deeper) as CustomSort with CompareSizeLabels
     // would, stably. Without a size text for every child, it compares whole labels.

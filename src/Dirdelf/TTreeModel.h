@@ -1,4 +1,5 @@
 #pragma once
+#include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TLabelCollator.h"
 #include "Dirdelf/TNodePool.h"
 #include "Dirdelf/TTextArena.h"
@@ -37,9 +38,10 @@ public:
     TTreeNode* AddChild(TTreeNode* parent, std::string_view text);
     void SetText(TTreeNode* node, std::string_view text);
     // AddChild for a label that will get a prefix of at most PrefixRoom bytes (a scanned
-    // folder's size text, 9 bytes up to 999.9 MB and from 1.00 to 999.99 GB): PrependText
-    // then needs no new storage for it. A longer prefix moves the label.
-    static constexpr size_t PrefixRoom = 9;
+    // folder's size text: its width while the number fits its field, 9 bytes up to
+    // 999.9 MB and from 1.00 to 999.99 GB with one-byte separators): PrependText then
+    // needs no new storage for it. A longer prefix moves the label.
+    static constexpr size_t PrefixRoom = SizeTextWidth;
     TTreeNode* AddChildWithPrefixRoom(TTreeNode* parent, std::string_view text);
     // SetText with `prefix` followed by the present label.
     void PrependText(TTreeNode* node, std::string_view prefix);

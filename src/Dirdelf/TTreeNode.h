@@ -1,4 +1,6 @@
 #pragma once
+#include "Dirdelf/SizeLabel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -18,9 +20,11 @@ class TNodeText {
 public:
     // The longest label kept without its blanks.
     static constexpr size_t Room = 272;
-    // The form kept without blanks: two blanks, SpacedHead bytes, two blanks, the rest.
-    static constexpr std::string_view TwoBlanks = "  ";
-    static constexpr size_t SpacedHead = 5;
+    // The form kept without blanks: two blanks, SpacedHead bytes, two blanks, the rest. It
+    // is a mebibyte size text whose number fills its field, when the separators take one
+    // byte each: the margins around the number's field (SizeLabel.h).
+    static constexpr std::string_view TwoBlanks = SizeTextMargin;
+    static constexpr size_t SpacedHead = SizeTextNumberWidth;
 
     // A copy views its own buffer. (Being no trivial copy, it is also never copied
     // behind the caller's back, as a result passed in registers may be.)

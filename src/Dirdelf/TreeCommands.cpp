@@ -1,10 +1,19 @@
 #include "Dirdelf/TreeCommands.h"
 
+#include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TextHelpers.h"
 
 #include <string>
+
+namespace {
+
+// What the cut at the first blank leaves in front of the name from a gibibyte size text:
+// its ending without the blank before it ("GB ").
+constexpr std::string_view GigabyteUnit = SizeTextGigabyteEnd.substr(1);
+
+} // namespace
 
 void AlfabetiseraTree(TTreeModel& tree)
 {
@@ -24,13 +33,16 @@ bool TAlfabetiseraSteps::RunUntil(std::chrono::steady_clock::time_point deadline
             return false;
         TTreeNode* node = FTree.GetNodeFromIndex(FNext);
         const TNodeText text = node->Text();
+        // The command's own rule, not a reading of the size text's form: the trimmed
+        // label loses what comes before its first blank and that blank, then a leading
+        // gibibyte unit. A mebibyte size text so leaves its last blank before the name.
         std::string_view rest = TrimControls(text);
         const size_t blank = rest.find(' ');
         if (blank != std::string_view::npos)
             rest.remove_prefix(blank + 1);
         rest = FirstChars(rest, 255);
-        if (rest.starts_with("GB "))
-            rest.remove_prefix(3);
+        if (rest.starts_with(GigabyteUnit))
+            rest.remove_prefix(GigabyteUnit.size());
         if (rest != text.View())
             FTree.SetText(node, rest);
     }

@@ -60,23 +60,22 @@ void TTreeSizes::FolderFinished(TTreeNode* node, int64_t total)
     FigureRef(node) = FolderFigure(total);
 }
 
-TSizeTree TTreeSizes::Snapshot(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures) const
+TSizeTree TTreeSizes::Snapshot(std::vector<TTreeNode*>& nodes) const
 {
     TSnapshotSteps steps(*this);
     steps.RunUntil(std::chrono::steady_clock::time_point::max());
-    return steps.Take(nodes, figures);
+    return steps.Take(nodes);
 }
 
-std::string TTreeSizes::NameOf(const TTreeNode* node, int64_t figure) const
+std::string TTreeSizes::NameOf(const TTreeNode* node) const
 {
-    if (figure == OpenFolder)
-        figure = Figure(node);
+    const int64_t figure = Figure(node);
     const TNodeText text = node->Text();
     const std::string_view label = text;
     if (figure != OpenFolder) {
-        const std::string sizeText = SizeLabel(IsFolderFigure(figure) ? FolderTotal(figure) : FileBytes(figure));
-        if (label.substr(0, sizeText.size()) == sizeText)
-            return std::string(label.substr(sizeText.size()));
+        const TSizeText sizeText = ReadSizeText(label);
+        if (sizeText.Shows(IsFolderFigure(figure) ? FolderTotal(figure) : FileBytes(figure)))
+            return std::string(label.substr(sizeText.Length));
     }
     return std::string(TrimControls(label));
 }
@@ -96,7 +95,6 @@ void TTreeSizes::TSnapshotSteps::Restart()
 {
     FResult = TSizeTree(false);
     FNodes.clear();
-    FFigures.clear();
     FOpen.clear();
     FStarted = false;
 }
@@ -112,7 +110,6 @@ void TTreeSizes::TSnapshotSteps::Visit(TTreeNode* node)
         FResult.AddFile({}, FileBytes(figure), FileKindOf(figure));
     }
     FNodes.push_back(node);
-    FFigures.push_back(figure);
 }
 
 bool TTreeSizes::TSnapshotSteps::RunUntil(std::chrono::steady_clock::time_point deadline)
@@ -125,7 +122,6 @@ bool TTreeSizes::TSnapshotSteps::RunUntil(std::chrono::steady_clock::time_point 
             return true;
         FResult.Reserve(FCount);
         FNodes.reserve(FCount);
-        FFigures.reserve(FCount);
         Visit(tree.GetFirstNode());
     }
     for (unsigned steps = 1; !FOpen.empty(); ++steps) {
@@ -142,10 +138,9 @@ bool TTreeSizes::TSnapshotSteps::RunUntil(std::chrono::steady_clock::time_point 
     return true;
 }
 
-TSizeTree TTreeSizes::TSnapshotSteps::Take(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures)
+TSizeTree TTreeSizes::TSnapshotSteps::Take(std::vector<TTreeNode*>& nodes)
 {
     nodes = std::move(FNodes);
-    figures = std::move(FFigures);
     return std::move(FResult);
 }
 
@@ -171,7 +166,6 @@ void TTreeSizes::TSnapshotSteps::ChildrenReordering(TTreeNode* parent, bool recu
         return;
     open->Row = 0;
     FNodes.resize(open->Index + 1);
-    FFigures.resize(open->Index + 1);
     FResult.DropChildren(open->Index);
     FOpen.erase(open + 1, FOpen.end());
 }

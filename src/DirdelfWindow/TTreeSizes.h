@@ -31,15 +31,19 @@ public:
     // The tree as it stands as a size tree: each node's size (a folder's the sum of what
     // it still holds), its kind by the ending of its name, no names. Reads the figures and
     // the folders' nodes only, not the files'. `nodes` gets the tree node of each entry,
-    // `figures` the figure of its size text (see NameOf). In one go; TSnapshotSteps takes
-    // the same in steps.
-    TSizeTree Snapshot(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures) const;
+    // by which NameOf finds its name. In one go; TSnapshotSteps takes the same in steps.
+    TSizeTree Snapshot(std::vector<TTreeNode*>& nodes) const;
     class TSnapshotSteps;
-    // A node's name: its label without the size text that the scan put in front of it
-    // (the label as it stands once a command has stripped it). `figure`: the node's figure
-    // from a snapshot; a folder that was still open then is looked up again, as it may
-    // have got its size text since.
-    std::string NameOf(const TTreeNode* node, int64_t figure) const;
+    // A node's name: its label without the size text that the scan put in front of it.
+    // Its figure as it stands now tells whether it has one: a folder still open has none
+    // yet (one that was open at a snapshot may have got it since). A finished node's label
+    // has it when it starts with a size text (ReadSizeText) that shows the node's own
+    // bytes, as the scan wrote it. Otherwise a command has stripped the label
+    // ("Alfabetisera", or a rename): it is the name, trimmed, and nothing is cut off a name
+    // that merely starts like a size text of another size. (A stripped name that starts
+    // with a size text of its node's own size cannot be told from a label that carries
+    // one, and loses that start.)
+    std::string NameOf(const TTreeNode* node) const;
 
     // A node's figure as it stands.
     int64_t Figure(const TTreeNode* node) const;
@@ -90,7 +94,7 @@ public:
     // the tree changes again.
     bool RunUntil(std::chrono::steady_clock::time_point deadline);
     // The whole snapshot, as Snapshot gives it; after RunUntil has returned true, once.
-    TSizeTree Take(std::vector<TTreeNode*>& nodes, std::vector<int64_t>& figures);
+    TSizeTree Take(std::vector<TTreeNode*>& nodes);
 
 private:
     void Restart();
@@ -104,7 +108,6 @@ private:
     const TTreeSizes& FSizes;
     TSizeTree FResult{false};
     std::vector<TTreeNode*> FNodes;
-    std::vector<int64_t> FFigures;
     struct TOpen {
         const TTreeNode* Folder;
         uint32_t Index; // in the snapshot

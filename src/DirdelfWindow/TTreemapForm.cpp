@@ -1,8 +1,8 @@
 #include "DirdelfWindow/TTreemapForm.h"
 
+#include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "MpegInfo/TextHelpers.h"
-#include "Dirdelf/SizeLabel.h"
 #include "TreemapPaint/TreemapPicture.h"
 #include "WindowKit/TSlotGuard.h"
 
@@ -65,7 +65,7 @@ void TTreemapForm::SnapshotStep()
         return;
     }
     auto snapshot = std::make_shared<TSnapshot>();
-    snapshot->Sizes = FSteps->Take(snapshot->Nodes, snapshot->Figures);
+    snapshot->Sizes = FSteps->Take(snapshot->Nodes);
     snapshot->Generation = FGeneration;
     FSteps.reset();
     FSnapshot = std::move(snapshot);
@@ -106,7 +106,7 @@ void TTreemapForm::LayoutDone(TPicture picture)
     if (picture.Snapshot->Generation == FGeneration) {
         const TSnapshot& s = *picture.Snapshot;
         PaintTileNames(picture.Image, s.Sizes, picture.Tiles,
-                       [this, &s](uint32_t i) { return FSizes.NameOf(s.Nodes[i], s.Figures[i]); });
+                       [this, &s](uint32_t i) { return FSizes.NameOf(s.Nodes[i]); });
         FShown = std::move(picture);
         update();
         emit PictureShown();
@@ -160,7 +160,7 @@ QString TTreemapForm::PathOf(const std::vector<uint32_t>& chain) const
     const TSnapshot& s = *FShown.Snapshot;
     std::string path;
     for (size_t i = 0; i < chain.size(); ++i) {
-        std::string name = FSizes.NameOf(s.Nodes[chain[i]], s.Figures[chain[i]]);
+        std::string name = FSizes.NameOf(s.Nodes[chain[i]]);
         if (i > 1)
             path += '/';
         path += name;

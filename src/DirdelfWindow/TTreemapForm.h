@@ -54,12 +54,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // What one layout works on: the tree's sizes and, by snapshot index, its nodes and the
-    // figures of their size texts.
+    // What one layout works on: the tree's sizes and, by snapshot index, its nodes.
     struct TSnapshot {
         TSizeTree Sizes;
         std::vector<TTreeNode*> Nodes;
-        std::vector<int64_t> Figures;
         uint64_t Generation;
     };
     struct TPicture {

@@ -2,13 +2,18 @@
 // deletes (also of a folder still being filled), "Alfabetisera" and "- *.mp3".
 #include "DirdelfWindow/TTreeSizes.h"
 
+#include "SizeTextCases.h"
+
+#include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 #include "MpegInfo/LocaleSettings.h"
+#include "MpegInfo/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -28,7 +33,7 @@ protected:
         for (const TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n), ++index) {
             const int64_t figure = sizes.Figure(n);
             const int64_t bytes = figure >= 0 ? figure & ((int64_t{1} << 59) - 1) : figure; // without the kind
-            const std::string name = sizes.NameOf(n, figure);
+            const std::string name = sizes.NameOf(n);
             ASSERT_EQ(figures.count(name), 1u) << "index " << index << " label '" << n->Text() << "'";
             EXPECT_EQ(bytes, figures.at(name)) << name;
         }
@@ -68,9 +73,8 @@ protected:
         while (!steps.RunUntil(std::chrono::steady_clock::time_point::min())) {
         }
         std::vector<TTreeNode*> nodes, wholeNodes;
-        std::vector<int64_t> stepFigures, wholeFigures;
-        const TSizeTree stepped = steps.Take(nodes, stepFigures);
-        const TSizeTree whole = sizes.Snapshot(wholeNodes, wholeFigures);
+        const TSizeTree stepped = steps.Take(nodes);
+        const TSizeTree whole = sizes.Snapshot(wholeNodes);
         ASSERT_EQ(stepped.Count(), nodes.size());
         ASSERT_LE(nodes.size(), wholeNodes.size());
         for (uint32_t i = 0; i < nodes.size(); ++i) {
@@ -80,7 +84,7 @@ protected:
                 EXPECT_EQ(stepped.End(i), std::min<uint32_t>(whole.End(i), stepped.Count())) << "node " << i;
             else
                 EXPECT_EQ(stepped.Size(i), whole.Size(i)) << "node " << i;
-            EXPECT_EQ(sizes.NameOf(nodes[i], stepFigures[i]), sizes.NameOf(wholeNodes[i], wholeFigures[i]));
+            EXPECT_EQ(sizes.NameOf(nodes[i]), sizes.NameOf(wholeNodes[i]));
         }
     }
 
@@ -110,19 +114,18 @@ TEST_F(TreeSizesTest, ScanSortingAndCommandsKeepEveryNodesFigure)
 
     // The snapshot sums what the tree holds and keeps the kinds.
     std::vector<TTreeNode*> nodes;
-    std::vector<int64_t> snapshotFigures;
-    const TSizeTree snapshot = sizes.Snapshot(nodes, snapshotFigures);
+    const TSizeTree snapshot = sizes.Snapshot(nodes);
     ASSERT_EQ(snapshot.Count(), 8u);
     EXPECT_EQ(snapshot.Size(0), 57001000);
     EXPECT_EQ(nodes[0], tree.GetFirstNode());
-    EXPECT_EQ(sizes.NameOf(nodes[1], snapshotFigures[1]), "big.mkv");
+    EXPECT_EQ(sizes.NameOf(nodes[1]), "big.mkv");
     EXPECT_EQ(snapshot.Kind(1), TFileKind::Video);
 
     DeleteMp3Nodes(tree);
     figures.erase("a.mp3");
     figures.erase("c.mp3");
     ExpectInStep();
-    EXPECT_EQ(sizes.Snapshot(nodes, snapshotFigures).Size(0), 57001000 - 8000000);
+    EXPECT_EQ(sizes.Snapshot(nodes).Size(0), 57001000 - 8000000);
 
     AlfabetiseraTree(tree); // labels lose their size texts; names stay findable
     ExpectInStep();
@@ -236,6 +239,55 @@ TEST_F(TreeSizesTest, SnapshotInStepsAfterCommandsBetweenSteps)
         ASSERT_FALSE(steps.RunUntil(std::chrono::steady_clock::time_point::min()));
         change(tree);
         ExpectAsOneTakenNow(steps);
+    }
+}
+
+// NameOf finds the name behind the size text that the scan wrote, for every size and
+// locale of the size text's cases, files and folders alike; a folder still open is its
+// label. Once "Alfabetisera" has stripped the labels, only the node's own size text is
+// ever cut off (SizeLabel's text stands for it here): a name that starts like another
+// size's text stays whole, trimmed.
+TEST(TreeSizesNames, NameBehindEverySizeTextAndNothingCutOffAStrippedName)
+{
+    using namespace SizeTextCases;
+    for (const TSeparators& separators : Locales) {
+        TLocaleScope locale(separators);
+        TTreeModel tree;
+        TTreeSizes sizes{tree};
+        TTreeApplier applier{tree, &sizes};
+        struct TNamed {
+            const TTreeNode* Node;
+            std::string Name;
+            int64_t Bytes;
+        };
+        std::vector<TNamed> named;
+        applier.Root("/r/", {});
+        const TTreeNode* root = tree.GetFirstNode();
+        const auto last = [&] { return root->Child(root->ChildCount() - 1); };
+        for (const int64_t size : Sizes) {
+            for (const std::string& name : Names) {
+                const int64_t fileBytes = std::min(size, (int64_t{1} << 59) - 1); // the most a file's figure holds
+                applier.File(name, fileBytes, {});
+                named.push_back({last(), name, fileBytes});
+                applier.Folder(name, {});
+                EXPECT_EQ(sizes.NameOf(last()), TrimControls(name));
+                applier.FinishFolder(size, 0);
+                named.push_back({last(), name, size});
+            }
+        }
+        applier.FinishFolder(0, 0);
+        named.push_back({root, "/r/", 0});
+        for (const TNamed& n : named)
+            EXPECT_EQ(sizes.NameOf(n.Node), n.Name) << n.Bytes;
+
+        AlfabetiseraTree(tree);
+        for (const TNamed& n : named) {
+            const TNodeText text = n.Node->Text();
+            const std::string stripped(text), sizeText = SizeLabel(n.Bytes);
+            EXPECT_EQ(sizes.NameOf(n.Node), stripped.starts_with(sizeText) ? stripped.substr(sizeText.size())
+                                                                            : std::string(TrimControls(stripped)))
+                << '"' << stripped << "\" " << n.Bytes;
+        }
     }
 }
 
