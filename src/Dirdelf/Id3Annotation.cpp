@@ -3,6 +3,7 @@
 #include "Dirdelf/NodePath.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TTreeObserver.h"
+#include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/TextHelpers.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 #pragma once
-#include "MpegInfo/TMPEGAudio.h"
+#include "MpegInfo/OpenErrorHandler.h"
 
 #include <string>
 #include <string_view>
