@@ -11,10 +11,9 @@
 
 inline void BuildSyntheticTree(TTreeModel& tree, int entries, unsigned seed = 1)
 {
-    static const char* const words[] = {"Album", "Live", "Demo", "Best", "Of", "Greatest", "Hits",
+    static const char* const words[] = {"Album", "Live",    "Demo", "Best",    "Of",     "Greatest", "Hits",
                                         "Remix", "Session", "Tour", "Archive", "Photos", "Work"};
-    static const char* const exts[] = {".mp3", ".jpg", ".jpg", ".txt", ".pdf", ".dat", ".png",
-                                       ".doc", ".flac", ".jpg"};
+    static const char* const exts[] = {".mp3", ".jpg", ".jpg", ".txt", ".pdf", ".dat", ".png", ".doc", ".flac", ".jpg"};
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0, 1);
     auto name = [&](int index, bool folder) {

@@ -4,10 +4,10 @@
 // Not a Google Benchmark: one pass over real files is the figure; bench/id3_pass_vs_info.sh
 // runs it beside kvastra-cli info --json over the same files.
 // Usage: bench_id3_window DIR
-#include "WindowKit/TApplication.h"
-#include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
+#include "DirdelfWindow/TDirForm.h"
 #include "MpegInfo/MacroCatalogue.h"
+#include "WindowKit/TApplication.h"
 
 #include <QElapsedTimer>
 

@@ -47,15 +47,14 @@ void Save(benchmark::State& state)
 int main(int argc, char** argv)
 {
     for (auto [name, fn] : {std::pair{"Alfabetisera", &Alfabetisera}, {"DropMp3", &DropMp3}, {"Save", &Save}})
-        benchmark::RegisterBenchmark(name, fn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+        benchmark::RegisterBenchmark(name, fn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&argc, argv);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* name : {"Alfabetisera", "DropMp3", "Save"})
-        std::printf("%s: 1,000,000 nodes / 100,000 nodes: %.2f (target below 12)\n", name,
-                    reporter.Ratio(std::string(name) + "/1000000/iterations:3",
-                                   std::string(name) + "/100000/iterations:3"));
+        std::printf(
+            "%s: 1,000,000 nodes / 100,000 nodes: %.2f (target below 12)\n", name,
+            reporter.Ratio(std::string(name) + "/1000000/iterations:3", std::string(name) + "/100000/iterations:3"));
     std::remove("/tmp/kvastra-bench-save.txt");
     return 0;
 }

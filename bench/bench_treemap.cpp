@@ -9,9 +9,9 @@
 // longest stall of the event loop from the menu click to the last picture (target < 50 ms),
 // measured by a 1 ms timer, and the wall and CPU time of the menu click itself (the first
 // slice of the snapshot of the tree).
+#include "Dirdelf/TTreeModel.h"
 #include "DirdelfWindow/TDirForm.h"
 #include "DirdelfWindow/TTreemapForm.h"
-#include "Dirdelf/TTreeModel.h"
 #include "Treemap/SquarifiedLayout.h"
 #include "Treemap/TSizeTree.h"
 #include "TreemapPaint/TreemapPicture.h"
@@ -27,8 +27,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -52,7 +52,8 @@ TSizeTree SyntheticSizes()
                 self(self, depth + 1);
                 tree.CloseFolder();
             } else {
-                tree.AddFile({}, static_cast<int64_t>(std::pow(10.0, 2 + 6 * unit(rng))), static_cast<TFileKind>(i % FileKindCount));
+                tree.AddFile({}, static_cast<int64_t>(std::pow(10.0, 2 + 6 * unit(rng))),
+                             static_cast<TFileKind>(i % FileKindCount));
             }
         }
     };
@@ -125,9 +126,8 @@ void TreemapWindowStall(benchmark::State& state)
         TTreemapForm& treemap = *form.Treemap;
         QElapsedTimer shown;
         qint64 longestShown = 0;
-        QObject::connect(&treemap, &TTreemapForm::PictureShown, [&] {
-            longestShown = std::max(longestShown, shown.nsecsElapsed());
-        });
+        QObject::connect(&treemap, &TTreemapForm::PictureShown,
+                         [&] { longestShown = std::max(longestShown, shown.nsecsElapsed()); });
         int resizes = 0;
         QTimer resizer;
         resizer.setInterval(40);

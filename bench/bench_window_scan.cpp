@@ -8,8 +8,8 @@
 // other). WindowAlfabetisera: "Alfabetisera" in the window once its scan is done, the time
 // until the command ends and the longest stall meanwhile (target: under 100 ms). One
 // iteration: the scan of a million entries takes seconds.
-#include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
+#include "DirdelfWindow/TDirForm.h"
 
 #include "WindowBench.h"
 

@@ -69,7 +69,8 @@ TMPEGFileInfo ResetRecord()
 // window of the last four bytes; a candidate needs a valid header, room for its frame and
 // a valid header one frame length later. After a rejected candidate the search goes on
 // behind its four bytes; after a failed second frame, one byte after the candidate.
-__attribute__((no_sanitize("coverage"))) TOutcome ModelRead(const std::vector<uint8_t>& f, const TMPEGFileInfo& fileValues, int32_t searchLimit)
+__attribute__((no_sanitize("coverage"))) TOutcome ModelRead(const std::vector<uint8_t>& f,
+                                                            const TMPEGFileInfo& fileValues, int32_t searchLimit)
 {
     const auto length = static_cast<int64_t>(f.size());
     TOutcome out;
@@ -125,7 +126,8 @@ __attribute__((no_sanitize("coverage"))) TOutcome ModelRead(const std::vector<ui
                 out.Result = -1;
             } else {
                 out.Result = 0;
-                const int64_t xing = first + (info.Version == 1 ? (info.Mode == 3 ? 21 : 36) : (info.Mode == 3 ? 13 : 21));
+                const int64_t xing =
+                    first + (info.Version == 1 ? (info.Mode == 3 ? 21 : 36) : (info.Mode == 3 ? 13 : 21));
                 if (xing + 4 > length)
                     return fail();
                 pos = xing + 4;
@@ -161,13 +163,13 @@ __attribute__((no_sanitize("coverage"))) TOutcome ModelRead(const std::vector<ui
 
 bool SameRecord(const TMPEGFileInfo& a, const TMPEGFileInfo& b)
 {
-    return a.TagId == b.TagId && a.Title == b.Title && a.Artist == b.Artist && a.Album == b.Album
-           && a.Year == b.Year && a.Comment == b.Comment && a.Genre == b.Genre && a.Track == b.Track
-           && a.Duration == b.Duration && a.FileLength == b.FileLength && a.Version == b.Version
-           && a.Layer == b.Layer && a.SampleRate == b.SampleRate && a.BitRate == b.BitRate && a.Mode == b.Mode
-           && a.Copyright == b.Copyright && a.Original == b.Original && a.ErrorProt == b.ErrorProt
-           && a.Padding == b.Padding && a.FrameLength == b.FrameLength && a.FileName == b.FileName
-           && a.FileDate == b.FileDate && a.VolumeLabel == b.VolumeLabel;
+    return a.TagId == b.TagId && a.Title == b.Title && a.Artist == b.Artist && a.Album == b.Album && a.Year == b.Year &&
+           a.Comment == b.Comment && a.Genre == b.Genre && a.Track == b.Track && a.Duration == b.Duration &&
+           a.FileLength == b.FileLength && a.Version == b.Version && a.Layer == b.Layer &&
+           a.SampleRate == b.SampleRate && a.BitRate == b.BitRate && a.Mode == b.Mode && a.Copyright == b.Copyright &&
+           a.Original == b.Original && a.ErrorProt == b.ErrorProt && a.Padding == b.Padding &&
+           a.FrameLength == b.FrameLength && a.FileName == b.FileName && a.FileDate == b.FileDate &&
+           a.VolumeLabel == b.VolumeLabel;
 }
 
 std::string Describe(const TOutcome& o)
@@ -200,15 +202,16 @@ void CheckSuccess(const TMPEGAudio& audio, const std::vector<uint8_t>& f)
     FUZZ_CHECK(first + header.FrameLength + 4 <= length, "no room for the second frame");
     TMPEGFileInfo second = header;
     FUZZ_CHECK(DecodeHeader(WordAt(f, first + header.FrameLength), second), "second frame not valid");
-    FUZZ_CHECK(info.Version == second.Version && info.Layer == second.Layer && info.SampleRate == second.SampleRate
-                   && info.Mode == second.Mode && info.Padding == second.Padding,
+    FUZZ_CHECK(info.Version == second.Version && info.Layer == second.Layer && info.SampleRate == second.SampleRate &&
+                   info.Mode == second.Mode && info.Padding == second.Padding,
                "record differs from the second frame's header");
     FUZZ_CHECK(info.SampleRate == SampleRateTable[info.Version][(WordAt(f, first + header.FrameLength) >> 10) & 3],
                "sample rate %d", info.SampleRate);
     // A Xing header sets the bit rate -1 and its own duration and frame length.
     if (info.BitRate != -1) {
-        FUZZ_CHECK(info.BitRate == second.BitRate && info.FrameLength == second.FrameLength
-                       && info.Duration == static_cast<uint16_t>(int64_t{info.FileLength} * 8 / (int64_t{info.BitRate} * 1000)),
+        FUZZ_CHECK(info.BitRate == second.BitRate && info.FrameLength == second.FrameLength &&
+                       info.Duration ==
+                           static_cast<uint16_t>(int64_t{info.FileLength} * 8 / (int64_t{info.BitRate} * 1000)),
                    "bit rate %d, frame length %u, duration %u", info.BitRate, info.FrameLength, info.Duration);
     }
     FUZZ_CHECK(audio.IsTagged() == (length > 128 && std::memcmp(f.data() + length - 128, "TAG", 3) == 0), "tag");
@@ -286,8 +289,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (model.Result != 0 && (options & 0x80))
         model.Result = 5;
     const TOutcome actual{result, audio.FirstFramePos(), info};
-    FUZZ_CHECK(model.Result == actual.Result && model.FirstFramePos == actual.FirstFramePos
-                   && SameRecord(model.Info, actual.Info),
+    FUZZ_CHECK(model.Result == actual.Result && model.FirstFramePos == actual.FirstFramePos &&
+                   SameRecord(model.Info, actual.Info),
                "read differs from the model of the search\n  read:  %s\n  model: %s", Describe(actual).c_str(),
                Describe(model).c_str());
     return 0;

@@ -52,8 +52,8 @@ void CheckBlock(const TTagBlock& block)
     expected[ID3v1::TrackOffset] = block[ID3v1::TrackOffset]; // written over the comment's last byte
     const TTagBlock built = BuildTagBlock(info);
     for (std::size_t i = 0; i < built.size(); ++i)
-        FUZZ_CHECK(built[i] == expected[i], "byte %zu: built %02X, expected %02X (read %02X)", i, built[i],
-                   expected[i], block[i]);
+        FUZZ_CHECK(built[i] == expected[i], "byte %zu: built %02X, expected %02X (read %02X)", i, built[i], expected[i],
+                   block[i]);
 }
 
 void CheckWindows1252(std::string_view bytes)
@@ -63,8 +63,7 @@ void CheckWindows1252(std::string_view bytes)
     FUZZ_CHECK(fuzz::IsValidUtf8(text), "'%s'", fuzz::Escaped(text).c_str());
     FUZZ_CHECK(fuzz::CodePoints(text) == static_cast<int>(bytes.size()), "%zu bytes", bytes.size());
     const std::string back = Utf8ToWindows1252(text);
-    FUZZ_CHECK(back == bytes, "'%s' came back as '%s'", fuzz::Escaped(bytes).c_str(),
-               fuzz::Escaped(back).c_str());
+    FUZZ_CHECK(back == bytes, "'%s' came back as '%s'", fuzz::Escaped(bytes).c_str(), fuzz::Escaped(back).c_str());
 }
 
 void CheckEncode(std::string_view utf8)

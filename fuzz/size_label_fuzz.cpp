@@ -7,9 +7,9 @@
 // unit of its last decimal. ReadSizeText reads the label back whole, as showing the count.
 #include "FuzzCheck.h"
 
+#include "Dirdelf/SizeLabel.h"
 #include "MpegInfo/LocaleSettings.h"
 #include "MpegInfo/NumberFormat.h"
-#include "Dirdelf/SizeLabel.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,7 +24,7 @@ struct TSeparators {
 
 constexpr TSeparators Locales[] = {
     {".", ","},
-    {",", "\u00A0"},      // Swedish: no-break space between groups
+    {",", "\u00A0"}, // Swedish: no-break space between groups
     {",", "."},
     {"\u066B", "\u066C"}, // Arabic separators: two bytes each
 };
@@ -43,8 +43,8 @@ long double ReadNumber(std::string_view text, const TSeparators& sep, int decima
     FUZZ_CHECK(point != std::string_view::npos, "%lld: '%s' has no decimal separator", (long long)bytes,
                fuzz::Escaped(text).c_str());
     const std::string_view whole = s.substr(0, point), fraction = s.substr(point + decimal.size());
-    FUZZ_CHECK(static_cast<int>(fraction.size()) == decimals
-                   && fraction.find_first_not_of("0123456789") == std::string_view::npos,
+    FUZZ_CHECK(static_cast<int>(fraction.size()) == decimals &&
+                   fraction.find_first_not_of("0123456789") == std::string_view::npos,
                "%lld: '%s'", (long long)bytes, fuzz::Escaped(text).c_str());
     // Groups: 1 to 3 digits, then groups of exactly 3, joined by the thousands separator.
     std::string digits;
@@ -53,9 +53,9 @@ long double ReadNumber(std::string_view text, const TSeparators& sep, int decima
     for (;;) {
         const std::size_t next = whole.find(thousand, p);
         const std::string_view group = whole.substr(p, next == std::string_view::npos ? next : next - p);
-        FUZZ_CHECK(!group.empty() && group.find_first_not_of("0123456789") == std::string_view::npos
-                       && (first ? group.size() <= 3 : group.size() == 3)
-                       && (group.size() == 1 || group[0] != '0' || !first),
+        FUZZ_CHECK(!group.empty() && group.find_first_not_of("0123456789") == std::string_view::npos &&
+                       (first ? group.size() <= 3 : group.size() == 3) &&
+                       (group.size() == 1 || group[0] != '0' || !first),
                    "%lld: bad grouping in '%s'", (long long)bytes, fuzz::Escaped(text).c_str());
         digits += group;
         first = false;
@@ -95,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         number.remove_prefix(1);
     // Right-aligned in at least five characters, and never wider than the number needs.
     const int digitsWidth = fuzz::CodePoints(number);
-    FUZZ_CHECK(numberWidth == std::max(5, digitsWidth), "%lld: '%s'", (long long)bytes,
-               fuzz::Escaped(label).c_str());
+    FUZZ_CHECK(numberWidth == std::max(5, digitsWidth), "%lld: '%s'", (long long)bytes, fuzz::Escaped(label).c_str());
     FUZZ_CHECK((fuzz::CodePoints(label) == 9) == (digitsWidth <= 5), "%lld: '%s' is not 9 characters wide",
                (long long)bytes, fuzz::Escaped(label).c_str());
 
@@ -107,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Rounding to 18 significant digits comes first, so a value within 1e-17 of a halfway
     // point may round either way.
     FUZZ_CHECK(std::fabs(shown - exact) <= halfUnit * (1 + 1e-12L) + std::fabs(exact) * 1e-17L,
-               "%lld: '%s' reads %.6Lf, the count is %.6Lf", (long long)bytes, fuzz::Escaped(label).c_str(),
-               shown, exact);
+               "%lld: '%s' reads %.6Lf, the count is %.6Lf", (long long)bytes, fuzz::Escaped(label).c_str(), shown,
+               exact);
 
     // The form's reader finds the whole text in front of a name, and the count in it.
     const TSizeText read = ReadSizeText(label + "x");

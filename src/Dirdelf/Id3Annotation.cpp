@@ -13,7 +13,11 @@ namespace {
 // Forgets its node when the node, or a subtree holding it, is removed from the tree.
 class TNodeWatch : private TTreeObserver {
 public:
-    explicit TNodeWatch(TTreeModel& tree) : FTree(tree) { FTree.AddObserver(this); }
+    explicit TNodeWatch(TTreeModel& tree)
+        : FTree(tree)
+    {
+        FTree.AddObserver(this);
+    }
     ~TNodeWatch() override { FTree.RemoveObserver(this); }
     TNodeWatch(const TNodeWatch&) = delete;
     TNodeWatch& operator=(const TNodeWatch&) = delete;
@@ -34,7 +38,11 @@ private:
 
 class TUpdateScope {
 public:
-    explicit TUpdateScope(TTreeModel& tree) : FTree(tree) { FTree.BeginUpdate(); }
+    explicit TUpdateScope(TTreeModel& tree)
+        : FTree(tree)
+    {
+        FTree.BeginUpdate();
+    }
     ~TUpdateScope() { FTree.EndUpdate(); }
     TUpdateScope(const TUpdateScope&) = delete;
     TUpdateScope& operator=(const TUpdateScope&) = delete;

@@ -72,7 +72,10 @@ constexpr uint64_t MostUnits = uint64_t{1} << 62;
 // Reads a label's size text from its start, its form told by the pieces above.
 class TSizeTextReader {
 public:
-    explicit TSizeTextReader(std::string_view label) : FLabel(label) {}
+    explicit TSizeTextReader(std::string_view label)
+        : FLabel(label)
+    {
+    }
 
     TSizeText Read()
     {
@@ -99,8 +102,8 @@ public:
             return {};
         if (!thousands.empty()) {
             const int separatorWidth = CharCount(thousands);
-            for (size_t next = FAt + thousands.size(); FLabel.substr(FAt).starts_with(thousands) && Digit(next) &&
-                                                       Digit(next + 1) && Digit(next + 2);
+            for (size_t next = FAt + thousands.size();
+                 FLabel.substr(FAt).starts_with(thousands) && Digit(next) && Digit(next + 1) && Digit(next + 2);
                  next = FAt + thousands.size()) {
                 if (FLabel[whole] == '0')
                     return {};

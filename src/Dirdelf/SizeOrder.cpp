@@ -15,10 +15,22 @@ namespace {
 constexpr int WidthShift = 56, AloneShift = 55, BytesShift = 48, GigabyteShift = 47;
 constexpr uint64_t ValueMask = (uint64_t{1} << BytesShift) - 1;
 
-uint64_t Width(uint64_t key) { return key >> WidthShift; }
-bool Alone(uint64_t key) { return (key >> AloneShift) & 1; }
-size_t Bytes(uint64_t key) { return (key >> BytesShift) & 0x7F; }
-uint64_t Value(uint64_t key) { return key & ValueMask; }
+uint64_t Width(uint64_t key)
+{
+    return key >> WidthShift;
+}
+bool Alone(uint64_t key)
+{
+    return (key >> AloneShift) & 1;
+}
+size_t Bytes(uint64_t key)
+{
+    return (key >> BytesShift) & 0x7F;
+}
+uint64_t Value(uint64_t key)
+{
+    return key & ValueMask;
+}
 
 struct TEntry {
     uint64_t Key;                   // 0: no size text known
@@ -46,8 +58,8 @@ void TSizeOrder::SetKey(TKeys& keys, uint32_t row, std::string_view sizeText) co
         const uint64_t number = std::min<uint64_t>(text.Units, (uint64_t{1} << GigabyteShift) - 1);
         const auto width = static_cast<uint64_t>(std::min(text.Width, 255));
         const bool alone = sizeText.size() <= 0x7F && FCollator.StandsAlone(sizeText);
-        key = width << WidthShift | uint64_t{alone} << AloneShift | uint64_t{alone ? sizeText.size() : 0} << BytesShift |
-              uint64_t{text.Gigabytes} << GigabyteShift | number;
+        key = width << WidthShift | uint64_t{alone} << AloneShift |
+              uint64_t{alone ? sizeText.size() : 0} << BytesShift | uint64_t{text.Gigabytes} << GigabyteShift | number;
     }
     if (keys.FKeys.size() <= row)
         keys.FKeys.resize(row + 1, 0);

@@ -29,8 +29,7 @@ TLocaleSettings SystemLocaleSettings()
     time.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")));
     settings.LongTimeFormat = time.trimmed().toStdString();
     // The separator between hours and minutes in that format.
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("[Hh]+([^Hhm]+)m")).match(time);
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("[Hh]+([^Hhm]+)m")).match(time);
     settings.TimeSeparator = match.hasMatch() ? match.captured(1).toStdString() : ":";
     return settings;
 }

@@ -104,8 +104,8 @@ void TLabelCollator::RankAsciiCharacters(const QLocale& locale)
     for (int32_t i = 0, count = uset_getItemCount(contractions.get()); i < count; ++i) {
         UChar32 start, end;
         status = U_ZERO_ERROR;
-        int32_t length = uset_getItem(contractions.get(), i, &start, &end, text.data(),
-                                      static_cast<int32_t>(text.size()), &status);
+        int32_t length =
+            uset_getItem(contractions.get(), i, &start, &end, text.data(), static_cast<int32_t>(text.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             text.resize(static_cast<size_t>(length));
             status = U_ZERO_ERROR;

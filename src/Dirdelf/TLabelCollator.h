@@ -31,9 +31,9 @@ public:
     int Compare(std::string_view a, std::string_view b) const;
 
     struct TPrefix {
-        uint64_t Ranks = 0;  // per character from the top, 7 bits each, 1 and up
-        uint8_t Length = 0;  // characters ranked (at most MaxPrefix)
-        bool Whole = false;  // the label ends after them
+        uint64_t Ranks = 0; // per character from the top, 7 bits each, 1 and up
+        uint8_t Length = 0; // characters ranked (at most MaxPrefix)
+        bool Whole = false; // the label ends after them
     };
     static constexpr int MaxPrefix = 9;
     TPrefix Prefix(std::string_view text) const;
@@ -54,6 +54,6 @@ private:
     void RankAsciiCharacters(const QLocale& locale);
 
     UCollator* FCollator = nullptr;
-    std::array<uint8_t, 128> FRank{};          // 0: not rankable
-    std::array<bool, 128> FNeedsAsciiNext{};   // a contraction may join a non-ASCII follower
+    std::array<uint8_t, 128> FRank{};        // 0: not rankable
+    std::array<bool, 128> FNeedsAsciiNext{}; // a contraction may join a non-ASCII follower
 };

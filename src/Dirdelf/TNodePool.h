@@ -29,7 +29,8 @@ public:
     static uint32_t IndexOf(const void* cell)
     {
         const auto address = reinterpret_cast<uintptr_t>(cell);
-        return HeaderOf(cell)->Block << BlockShift | static_cast<uint32_t>((address & (BlockAlign - 1)) / sizeof(TCell));
+        return HeaderOf(cell)->Block << BlockShift |
+               static_cast<uint32_t>((address & (BlockAlign - 1)) / sizeof(TCell));
     }
     static const void* OwnerOf(const void* cell)
     {

@@ -55,7 +55,8 @@ TNodeText TTreeNode::Text() const
 bool TTreeModel::Spaced(std::string_view text)
 {
     return text.size() >= 2 * TNodeText::TwoBlanks.size() + TNodeText::SpacedHead && text.size() <= TNodeText::Room &&
-           text.starts_with(TNodeText::TwoBlanks) && text.substr(TNodeText::TwoBlanks.size() + TNodeText::SpacedHead).starts_with(TNodeText::TwoBlanks);
+           text.starts_with(TNodeText::TwoBlanks) &&
+           text.substr(TNodeText::TwoBlanks.size() + TNodeText::SpacedHead).starts_with(TNodeText::TwoBlanks);
 }
 
 std::string_view TTreeModel::Squeeze(std::string_view text, char* buffer)
@@ -85,9 +86,10 @@ void TTreeModel::PrependText(TTreeNode* node, std::string_view prefix)
     // the spaced form goes in without its blanks.
     if (node->FRow & TTreeNode::PrefixRoomBit) {
         const std::string_view name = Stored(node);
-        const bool spaced = prefix.size() == 2 * TNodeText::TwoBlanks.size() + TNodeText::SpacedHead && Spaced(prefix) &&
-                            prefix.size() + name.size() <= TNodeText::Room;
-        const std::string_view put = spaced ? prefix.substr(TNodeText::TwoBlanks.size(), TNodeText::SpacedHead) : prefix;
+        const bool spaced = prefix.size() == 2 * TNodeText::TwoBlanks.size() + TNodeText::SpacedHead &&
+                            Spaced(prefix) && prefix.size() + name.size() <= TNodeText::Room;
+        const std::string_view put =
+            spaced ? prefix.substr(TNodeText::TwoBlanks.size(), TNodeText::SpacedHead) : prefix;
         if (FText.Prepend(TextRef(node), put, PrefixRoom)) {
             node->FRow &= ~TTreeNode::PrefixRoomBit;
             if (spaced)

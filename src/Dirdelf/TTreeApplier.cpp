@@ -8,7 +8,11 @@ namespace {
 // Marks the applier's own tree operations, which its observer calls must not mistake for
 // a command's.
 struct TOwnChange {
-    explicit TOwnChange(bool& flag) : Flag(flag) { Flag = true; }
+    explicit TOwnChange(bool& flag)
+        : Flag(flag)
+    {
+        Flag = true;
+    }
     ~TOwnChange() { Flag = false; }
     bool& Flag;
 };

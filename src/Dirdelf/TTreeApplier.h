@@ -69,9 +69,9 @@ public:
 
 private:
     struct TOpenFolder {
-        TTreeNode* Node;         // nullptr once deleted
-        TSizeOrder::TKeys Keys;  // by row; a folder's comes when it finishes
-        bool KeysStale = false;  // a command changed the children
+        TTreeNode* Node;        // nullptr once deleted
+        TSizeOrder::TKeys Keys; // by row; a folder's comes when it finishes
+        bool KeysStale = false; // a command changed the children
     };
     TOpenFolder* OpenFolderOf(const TTreeNode* node);
     void Open(TTreeNode* node);

@@ -129,7 +129,10 @@ private:
     {
         return (node->FRow & TTreeNode::FolderBit) ? &FFolders[node->FText] : nullptr;
     }
-    uint32_t& TextRef(TTreeNode* node) const { return (node->FRow & TTreeNode::FolderBit) ? FFolders[node->FText].Text : node->FText; }
+    uint32_t& TextRef(TTreeNode* node) const
+    {
+        return (node->FRow & TTreeNode::FolderBit) ? FFolders[node->FText].Text : node->FText;
+    }
     uint32_t TextRef(const TTreeNode* node) const { return TextRef(const_cast<TTreeNode*>(node)); }
     TFolder& NewFolder(TTreeNode* node);
     uint32_t ChildCountOf(const TTreeNode* node) const
@@ -164,7 +167,11 @@ private:
     TTreeNode* Descend(int index) const;
     void Renumber(TTreeNode* parent, uint32_t from);
     TTreeNode* Outer(TTreeNode* node) const { return node == FTop ? nullptr : node; }
-    template <class Fn> void Notify(Fn fn) { for (TTreeObserver* o : FObservers) fn(o); }
+    template <class Fn> void Notify(Fn fn)
+    {
+        for (TTreeObserver* o : FObservers)
+            fn(o);
+    }
     template <class Sink> void Write(Sink& sink) const;
     void InvalidateCursor() { FCursorNode = nullptr; }
 
@@ -172,7 +179,7 @@ private:
     TTextArena FText;
     mutable std::deque<TFolder> FFolders; // of the nodes that have had children
     std::vector<uint32_t> FFreeFolders;   // records of deleted nodes, to reuse
-    TTreeNode* FTop;            // invisible parent of the top-level nodes
+    TTreeNode* FTop;                      // invisible parent of the top-level nodes
     TTreeNode* FSelected = nullptr;
     TTreeNode* FCursorNode = nullptr; // the node GetNodeFromIndex last found
     int FCursorIndex = -1;
@@ -202,9 +209,9 @@ private:
 
     TTreeModel& FTree;
     std::unique_ptr<TLabelCollator> FCollator;
-    std::vector<uint32_t> FPending;                      // folders still to order
-    std::vector<std::pair<uint32_t, size_t>> FFolders;   // folder, where its order starts
-    std::vector<uint32_t> FOrders;                       // the children of each, in order
+    std::vector<uint32_t> FPending;                    // folders still to order
+    std::vector<std::pair<uint32_t, size_t>> FFolders; // folder, where its order starts
+    std::vector<uint32_t> FOrders;                     // the children of each, in order
     bool FStale = false;
     bool FFinishing = false;
 };
@@ -216,7 +223,8 @@ template <class Less> void TTreeModel::SortChildren(TTreeNode* node, Less less)
         return;
     Notify([&](TTreeObserver* o) { o->ChildrenReordering(Outer(parent), false); });
     std::vector<TTreeNode*> children = ChildList(parent);
-    std::stable_sort(children.begin(), children.end(), [&](const TTreeNode* a, const TTreeNode* b) { return less(a, b); });
+    std::stable_sort(children.begin(), children.end(),
+                     [&](const TTreeNode* a, const TTreeNode* b) { return less(a, b); });
     SetChildOrder(parent, children);
     InvalidateCursor();
     Notify([&](TTreeObserver* o) { o->ChildrenReordered(Outer(parent), false); });

@@ -19,7 +19,10 @@ const std::string LineEndAndTabs = "\r\n" + std::string(MaxTabsAPiece, '\t');
 // Pieces of the saved text gathered for one writev call.
 class TPieceWriter {
 public:
-    explicit TPieceWriter(int fd) : FFd(fd) {}
+    explicit TPieceWriter(int fd)
+        : FFd(fd)
+    {
+    }
     void operator()(const char* data, size_t size)
     {
         if (size == 0)

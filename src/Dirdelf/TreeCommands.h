@@ -23,8 +23,8 @@ public:
 
 private:
     TTreeModel& FTree;
-    const int FCount;  // the node count when the command started
-    int FNext = 0;     // the next index whose label is cut
+    const int FCount;                                 // the node count when the command started
+    int FNext = 0;                                    // the next index whose label is cut
     std::optional<TTreeModel::TAlphaSortSteps> FSort; // once the labels are cut
 };
 // "- *.mp3": every node whose trimmed label ends in ".mp3" in any letter case is deleted

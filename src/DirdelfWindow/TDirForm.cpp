@@ -1,13 +1,13 @@
 #include "DirdelfWindow/TDirForm.h"
 
+#include "Dirdelf/TTreeApplier.h"
+#include "Dirdelf/TTreeModel.h"
+#include "Dirdelf/TreeCommands.h"
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "DirdelfWindow/TTreeSizes.h"
 #include "DirdelfWindow/TTreemapForm.h"
-#include "Dirdelf/TTreeModel.h"
-#include "Dirdelf/TreeCommands.h"
 #include "SpinThread/TSpinThread.h"
-#include "Dirdelf/TTreeApplier.h"
 #include "WindowKit/TBusyCursor.h"
 #include "WindowKit/TSlotGuard.h"
 
@@ -82,8 +82,7 @@ void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
     setWindowTitle(QStringLiteral("Kör"));
     FRootFolder = path;
     FScanThread = std::make_unique<TSpinThread>(path, *FApplier, options);
-    connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished),
-            Qt::QueuedConnection);
+    connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished), Qt::QueuedConnection);
     FScanThread->start();
     // Qt reports a thread that could not be created only as a warning: neither running nor
     // finished afterwards. The window keeps "Kör" and its empty tree; the user is told.
@@ -103,7 +102,8 @@ void TDirForm::TradkartaClick()
 {
     if (!Treemap) {
         Treemap = new TTreemapForm(*FTree, *FSizes, QString::fromStdString(FRootFolder), this);
-        connect(Treemap, &TTreemapForm::NodeClicked, this, Guarded(this, [this](TTreeNode* node) { SelectFromTreemap(node); }));
+        connect(Treemap, &TTreemapForm::NodeClicked, this,
+                Guarded(this, [this](TTreeNode* node) { SelectFromTreemap(node); }));
         FTreemapTimer = new QTimer(this);
         FTreemapTimer->setInterval(1000);
         connect(FTreemapTimer, &QTimer::timeout, this, Guarded(this, &TDirForm::RefreshTreemap));

@@ -1,10 +1,10 @@
 // The tree window's plain commands: each hands its work to the tree model.
-#include "WindowKit/TBusyCursor.h"
-#include "WindowKit/TDialogs.h"
-#include "DirdelfWindow/TDirForm.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
+#include "DirdelfWindow/TDirForm.h"
 #include "SpinThread/TSpinThread.h"
+#include "WindowKit/TBusyCursor.h"
+#include "WindowKit/TDialogs.h"
 #include "WindowKit/TSlotGuard.h"
 
 #include <QTimer>

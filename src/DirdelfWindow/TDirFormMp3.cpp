@@ -1,13 +1,13 @@
 // The tree window's MP3 commands: "+ ID3 tag" and "Justera MP3-namn".
 #include "Dirdelf/Id3Annotation.h"
 #include "Dirdelf/NodePath.h"
+#include "Dirdelf/TTreeModel.h"
+#include "DirdelfWindow/TDirForm.h"
+#include "Mp3FixWindow/TMp3.h"
 #include "WindowKit/OpenErrorBox.h"
 #include "WindowKit/TBusyCursor.h"
 #include "WindowKit/TDialogs.h"
 #include "WindowKit/TSlotGuard.h"
-#include "DirdelfWindow/TDirForm.h"
-#include "Dirdelf/TTreeModel.h"
-#include "Mp3FixWindow/TMp3.h"
 
 void TDirForm::spinID3tagClick()
 {

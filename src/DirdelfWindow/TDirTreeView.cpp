@@ -73,8 +73,7 @@ void TDirTreeView::updateGeometries()
     ScheduleFit();
 }
 
-void TDirTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                               const QList<int>& roles)
+void TDirTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
     QTreeView::dataChanged(topLeft, bottomRight, roles);
     ScheduleFit();

@@ -207,8 +207,7 @@ void TTreeItemModel::ChildrenReordered(TTreeNode* parent, bool recursive)
     if (recursive)
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     else
-        emit layoutChanged({QPersistentModelIndex(ExposedIndex(parent))},
-                           QAbstractItemModel::VerticalSortHint);
+        emit layoutChanged({QPersistentModelIndex(ExposedIndex(parent))}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TTreeItemModel::FullExpandRequested()

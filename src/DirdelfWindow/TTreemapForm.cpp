@@ -88,14 +88,18 @@ void TTreemapForm::StartLayout()
     FAgain = false;
     const QSize size = this->size();
     FPool.start([this, snapshot = FSnapshot, size] {
-        TPicture picture{snapshot, SquarifiedLayout(snapshot->Sizes, TreemapArea(size)), QImage(size, QImage::Format_RGB32)};
+        TPicture picture{snapshot, SquarifiedLayout(snapshot->Sizes, TreemapArea(size)),
+                         QImage(size, QImage::Format_RGB32)};
         picture.Image.fill(QColor(0x30, 0x30, 0x30));
         PaintCushions(picture.Image, snapshot->Sizes, picture.Tiles);
         PaintLegend(picture.Image, snapshot->Sizes);
         // The window waits for this thread before it goes, so `this` is still there.
-        QMetaObject::invokeMethod(this, [this, picture = std::move(picture)]() mutable {
-            Guarded(this, [this, &picture] { LayoutDone(std::move(picture)); })();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, picture = std::move(picture)]() mutable {
+                Guarded(this, [this, &picture] { LayoutDone(std::move(picture)); })();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -188,7 +192,9 @@ bool TTreemapForm::event(QEvent* event)
         return true;
     }
     const int64_t bytes = FShown.Snapshot->Sizes.Size(chain.back());
-    QToolTip::showText(help->globalPos(), PathOf(chain) + QLatin1Char('\n') + QString::fromStdString(Strip(SizeLabel(bytes))) +
-                                              QStringLiteral(" (%1 byte)").arg(bytes), this);
+    QToolTip::showText(help->globalPos(),
+                       PathOf(chain) + QLatin1Char('\n') + QString::fromStdString(Strip(SizeLabel(bytes))) +
+                           QStringLiteral(" (%1 byte)").arg(bytes),
+                       this);
     return true;
 }

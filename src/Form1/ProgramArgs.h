@@ -11,9 +11,9 @@
 struct TProgramArgs {
     bool Help = false;
     bool Version = false;
-    TScanOptions ScanOptions;     // for every scan of this run
+    TScanOptions ScanOptions;         // for every scan of this run
     std::vector<std::string> Folders; // as given; each opens a tree window at start
-    std::string Error;            // a usage error, or empty
+    std::string Error;                // a usage error, or empty
 };
 
 TProgramArgs ParseProgramArgs(int argc, char** argv);

@@ -1,8 +1,8 @@
 #include "Form1/TMainForm.h"
 
+#include "DirdelfWindow/TDirForm.h"
 #include "WindowKit/TDialogs.h"
 #include "WindowKit/TSlotGuard.h"
-#include "DirdelfWindow/TDirForm.h"
 
 #include <QKeyEvent>
 #include <QLabel>

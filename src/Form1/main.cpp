@@ -1,12 +1,12 @@
 // Kvastra: shows how disk space is spread over a folder tree.
-#include "WindowKit/TApplication.h"
-#include "Form1/TMainForm.h"
-#include "WindowKit/OpenErrorBox.h"
-#include "WindowKit/QtTranslations.h"
-#include "MpegInfo/MacroCatalogue.h"
 #include "Dirdelf/SystemLocale.h"
 #include "Form1/ProgramArgs.h"
+#include "Form1/TMainForm.h"
 #include "MpegInfo/FileSystem.h"
+#include "MpegInfo/MacroCatalogue.h"
+#include "WindowKit/OpenErrorBox.h"
+#include "WindowKit/QtTranslations.h"
+#include "WindowKit/TApplication.h"
 
 #include <QIcon>
 #include <QLocale>
@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     // Qt has taken its own options off the command line; the rest is the program's.
     const TProgramArgs args = ParseProgramArgs(argc, argv);
     if (!args.Error.empty()) {
-        std::cerr << "kvastra: " << args.Error << "\n" << "Try 'kvastra --help'.\n";
+        std::cerr << "kvastra: " << args.Error << "\n"
+                  << "Try 'kvastra --help'.\n";
         return 2;
     }
     if (!FoldersExist(args.Folders))

@@ -13,8 +13,8 @@ namespace {
 
 bool IsPlainName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 std::string Failure(const std::string& path, const std::string& newName, const std::string& why)
@@ -57,8 +57,9 @@ TRenameResult RenameInFolder(const std::string& path, const std::string& newName
     result.NewPath = ExtractFilePath(path) + newName;
     if (!IsPlainName(newName)) {
         result.ErrorCode = EINVAL;
-        result.Error = Failure(path, newName, "the new name cannot be a file name (empty, \".\", "
-                                              "\"..\", or holding \"/\")");
+        result.Error = Failure(path, newName,
+                               "the new name cannot be a file name (empty, \".\", "
+                               "\"..\", or holding \"/\")");
         return result;
     }
     if (newName == ExtractFileName(path)) {

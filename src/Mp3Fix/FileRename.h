@@ -8,10 +8,10 @@
 // equal to the old one leaves the file where it is and counts as success.
 struct TRenameResult {
     bool Ok = false;
-    std::string NewPath;  // folder part of the old path followed by newName
-    std::string Error;    // what went wrong, naming the file; empty when Ok
-    int ErrorCode = 0;    // the errno of the failure: EEXIST when a file of the new name
-                          // exists, EINVAL for a new name that cannot be a file name
+    std::string NewPath; // folder part of the old path followed by newName
+    std::string Error;   // what went wrong, naming the file; empty when Ok
+    int ErrorCode = 0;   // the errno of the failure: EEXIST when a file of the new name
+                         // exists, EINVAL for a new name that cannot be a file name
 };
 
 TRenameResult RenameInFolder(const std::string& path, const std::string& newName);

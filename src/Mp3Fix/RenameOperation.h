@@ -12,7 +12,7 @@ class TMPEGAudio;
 // file). audio must have read fullPath. An input/output failure of the tag writing
 // (EInOutError) leaves the operation before the rename.
 struct TApplyResult {
-    int32_t TagResult = 0;  // WriteTag's result: 0, -1 for no such file, else the open's errno
+    int32_t TagResult = 0; // WriteTag's result: 0, -1 for no such file, else the open's errno
     TRenameResult Rename;
 };
 

@@ -13,8 +13,7 @@ std::string DropLastChars(const std::string& s, int count)
 
 } // namespace
 
-std::string ProposeName(bool tagged, const std::string& artist, const std::string& title,
-                        const std::string& fileName)
+std::string ProposeName(bool tagged, const std::string& artist, const std::string& title, const std::string& fileName)
 {
     if (tagged)
         return std::string(TrimControls(artist)) + " - " + std::string(TrimControls(title)) + ".mp3";

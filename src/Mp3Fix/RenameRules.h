@@ -8,8 +8,7 @@
 // tag texts. An untagged file's name is tidied: underscores become blanks, the first hyphen
 // gets one blank on each side where it has none, and the last three characters (the old
 // extension, whatever it is) are replaced by "mp3".
-std::string ProposeName(bool tagged, const std::string& artist, const std::string& title,
-                        const std::string& fileName);
+std::string ProposeName(bool tagged, const std::string& artist, const std::string& title, const std::string& fileName);
 
 // "Uppdatera ID3": a name split at its first hyphen. The artist is everything before the
 // hyphen (a blank right before it stays); the title starts two characters after it (the

@@ -12,8 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -75,7 +75,9 @@ QString TagFailureText(const TApplyResult& result, const std::string& path)
 // so Enter presses "OK" again.
 class TMp3::TBusy {
 public:
-    explicit TBusy(TMp3& dialog) : FDialog(dialog), FFocus(dialog.focusWidget())
+    explicit TBusy(TMp3& dialog)
+        : FDialog(dialog)
+        , FFocus(dialog.focusWidget())
     {
         FDialog.FBusy = true;
         FDialog.OkBtn->setEnabled(false);
@@ -95,11 +97,12 @@ public:
 
 private:
     TMp3& FDialog;
-    QPointer<QWidget> FFocus;    // the focus before the buttons were greyed
-    QPointer<QWidget> FMovedTo;  // where greying them put it
+    QPointer<QWidget> FFocus;   // the focus before the buttons were greyed
+    QPointer<QWidget> FMovedTo; // where greying them put it
 };
 
-TMp3::TMp3(QWidget* owner) : QDialog(owner)
+TMp3::TMp3(QWidget* owner)
+    : QDialog(owner)
 {
     setObjectName("Mp3");
     setWindowTitle("Mp3");
@@ -202,8 +205,7 @@ void TMp3::LoadFile(const std::string& path)
     OldFname->setToolTip(FromUtf8(path));
     Artist->setText(FromUtf8(FMpegAudio.Artist()));
     Titel->setText(FromUtf8(FMpegAudio.Title()));
-    NewFname->setText(FromUtf8(
-        ProposeName(FMpegAudio.IsTagged(), FMpegAudio.Artist(), FMpegAudio.Title(), oldName)));
+    NewFname->setText(FromUtf8(ProposeName(FMpegAudio.IsTagged(), FMpegAudio.Artist(), FMpegAudio.Title(), oldName)));
 }
 
 void TMp3::ID3BtnClick()
@@ -228,8 +230,8 @@ void TMp3::OkBtnClick()
     {
         TBusy busy(*this);
         TPromptOwner prompts(this);
-        result = ApplyNewName(FMpegAudio, FFullFname, Artist->text().toStdString(),
-                              Titel->text().toStdString(), newName);
+        result =
+            ApplyNewName(FMpegAudio, FFullFname, Artist->text().toStdString(), Titel->text().toStdString(), newName);
     }
     if (!result.Rename.Ok) {
         // The tree keeps naming the file that still exists, and the user can try another name.

@@ -62,5 +62,5 @@ private:
 
     std::string FFullFname;
     TMPEGAudio FMpegAudio;
-    bool FBusy = false;      // a read or "OK" is running (messages are pumped meanwhile)
+    bool FBusy = false; // a read or "OK" is running (messages are pumped meanwhile)
 };

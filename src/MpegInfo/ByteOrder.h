@@ -6,6 +6,5 @@
 // x 2^24 + second x 2^16 + third x 2^8 + fourth.
 inline uint32_t BigEndianToInt(const uint8_t bytes[4])
 {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8)
-           | uint32_t{bytes[3]};
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
 }

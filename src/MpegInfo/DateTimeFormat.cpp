@@ -94,8 +94,8 @@ bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int s
         return false;
     const year_month_day ymd(std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                              std::chrono::day(static_cast<unsigned>(day)));
-    if (!ymd.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59
-        || millisecond < 0 || millisecond > 999)
+    if (!ymd.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+        millisecond < 0 || millisecond > 999)
         return false;
     const double dayNumber = static_cast<double>((sys_days(ymd) - Epoch).count());
     const double fraction = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / MsPerDay;
@@ -166,7 +166,8 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value)
         const int hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
         switch (c) {
         case 'd':
-            out += run <= 2 ? Digits(p.Day, run) : std::string(DayNames[p.DayOfWeek]).substr(0, run == 3 ? 3 : std::string::npos);
+            out += run <= 2 ? Digits(p.Day, run)
+                            : std::string(DayNames[p.DayOfWeek]).substr(0, run == 3 ? 3 : std::string::npos);
             break;
         case 'M':
             out += run <= 2 ? Digits(p.Month, run)

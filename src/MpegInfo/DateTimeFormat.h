@@ -12,8 +12,7 @@
 bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
                        TDateTime& value);
 // The same, raising EConvertError("Invalid argument to date encode") for a bad date or time.
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                         int millisecond = 0);
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond = 0);
 // The current local date and time.
 TDateTime NowDateTime();
 

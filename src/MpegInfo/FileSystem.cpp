@@ -89,18 +89,16 @@ std::string ExtractFilePath(const std::string& path)
 int32_t PackDosDateTime(int64_t seconds)
 {
     const auto t = static_cast<std::time_t>(seconds);
-    std::tm local {};
+    std::tm local{};
     if (::localtime_r(&t, &local) == nullptr)
         return -1;
     const int year = local.tm_year + 1900;
     if (year < 1980 || year > 2107)
         return -1;
-    const uint32_t packed = (static_cast<uint32_t>(year - 1980) << 25)
-                            | (static_cast<uint32_t>(local.tm_mon + 1) << 21)
-                            | (static_cast<uint32_t>(local.tm_mday) << 16)
-                            | (static_cast<uint32_t>(local.tm_hour) << 11)
-                            | (static_cast<uint32_t>(local.tm_min) << 5)
-                            | static_cast<uint32_t>((local.tm_sec > 59 ? 59 : local.tm_sec) / 2);
+    const uint32_t packed =
+        (static_cast<uint32_t>(year - 1980) << 25) | (static_cast<uint32_t>(local.tm_mon + 1) << 21) |
+        (static_cast<uint32_t>(local.tm_mday) << 16) | (static_cast<uint32_t>(local.tm_hour) << 11) |
+        (static_cast<uint32_t>(local.tm_min) << 5) | static_cast<uint32_t>((local.tm_sec > 59 ? 59 : local.tm_sec) / 2);
     return static_cast<int32_t>(packed);
 }
 
@@ -108,10 +106,10 @@ TDateTime UnpackDosDateTime(int32_t packed)
 {
     const auto bits = static_cast<uint32_t>(packed);
     TDateTime value = 0;
-    if (packed == 0
-        || !TryEncodeDateTime(static_cast<int>(1980 + (bits >> 25)), static_cast<int>((bits >> 21) & 15u),
-                              static_cast<int>((bits >> 16) & 31u), static_cast<int>((bits >> 11) & 31u),
-                              static_cast<int>((bits >> 5) & 63u), static_cast<int>((bits & 31u) * 2), 0, value))
+    if (packed == 0 ||
+        !TryEncodeDateTime(static_cast<int>(1980 + (bits >> 25)), static_cast<int>((bits >> 21) & 15u),
+                           static_cast<int>((bits >> 16) & 31u), static_cast<int>((bits >> 11) & 31u),
+                           static_cast<int>((bits >> 5) & 63u), static_cast<int>((bits & 31u) * 2), 0, value))
         return 0;
     return value;
 }
@@ -155,8 +153,7 @@ std::string ReadVolumeLabel(const std::string& path)
         if (name == "." || name == "..")
             continue;
         struct stat device {};
-        if (::stat((folder + name).c_str(), &device) == 0 && S_ISBLK(device.st_mode)
-            && device.st_rdev == file.st_dev) {
+        if (::stat((folder + name).c_str(), &device) == 0 && S_ISBLK(device.st_mode) && device.st_rdev == file.st_dev) {
             label = DecodeUdevName(name);
             break;
         }

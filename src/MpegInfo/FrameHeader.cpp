@@ -8,9 +8,18 @@ const uint16_t SampleRateTable[4][4] = {
 };
 
 namespace {
-#define MPEG2_LOW {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}
-#define MPEG2_LAYER1 {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0}
-#define NO_ROW {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+#define MPEG2_LOW                                                                                                      \
+    {                                                                                                                  \
+        0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0                                                \
+    }
+#define MPEG2_LAYER1                                                                                                   \
+    {                                                                                                                  \
+        0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0                                           \
+    }
+#define NO_ROW                                                                                                         \
+    {                                                                                                                  \
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0                                                                 \
+    }
 } // namespace
 
 const uint16_t BitRateTable[4][4][16] = {
@@ -50,16 +59,15 @@ bool DecodeSyncedHeader(uint32_t word, TMPEGFileInfo& info)
         if (info.BitRate == 0)
             info.Duration = 0;
         else
-            info.Duration = static_cast<uint16_t>(static_cast<int64_t>(info.FileLength) * 8
-                                                  / (static_cast<int64_t>(info.BitRate) * 1000));
+            info.Duration = static_cast<uint16_t>(static_cast<int64_t>(info.FileLength) * 8 /
+                                                  (static_cast<int64_t>(info.BitRate) * 1000));
         info.FrameLength = static_cast<uint16_t>(
             CalcFrameLength(info.Version, info.Layer, info.SampleRate, info.BitRate, info.Padding));
     }
     return IsValid(info);
 }
 
-int32_t CalcFrameLength(uint8_t version, uint8_t layer, int32_t sampleRate, int32_t bitRate,
-                        bool padding)
+int32_t CalcFrameLength(uint8_t version, uint8_t layer, int32_t sampleRate, int32_t bitRate, bool padding)
 {
     if (sampleRate < 1)
         return 0;
@@ -73,8 +81,8 @@ int32_t CalcFrameLength(uint8_t version, uint8_t layer, int32_t sampleRate, int3
 
 bool IsValid(const TMPEGFileInfo& info)
 {
-    return info.FileLength > 5 && info.Version > 0 && info.Layer > 0 && info.FileDate != 0
-           && info.BitRate >= -1 && info.BitRate != 0 && info.SampleRate > 0;
+    return info.FileLength > 5 && info.Version > 0 && info.Layer > 0 && info.FileDate != 0 && info.BitRate >= -1 &&
+           info.BitRate != 0 && info.SampleRate > 0;
 }
 
 int SamplesPerFrame(uint8_t version, uint8_t layer)

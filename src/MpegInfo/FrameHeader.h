@@ -54,8 +54,7 @@ inline bool DecodeHeader(uint32_t word, TMPEGFileInfo& info)
 // 144000 x bitRate / sampleRate + padding; layer III 144000 (MPEG 1) or 72000 (MPEG 2 and
 // 2.5) x bitRate / sampleRate + padding; layer 0 uses the 144000 form. The divisions
 // truncate toward zero; a sample rate below 1 gives 0.
-int32_t CalcFrameLength(uint8_t version, uint8_t layer, int32_t sampleRate, int32_t bitRate,
-                        bool padding);
+int32_t CalcFrameLength(uint8_t version, uint8_t layer, int32_t sampleRate, int32_t bitRate, bool padding);
 
 // True when the record holds a usable frame analysis: FileLength > 5, a version, a layer,
 // a file date, a sample rate, and a bit rate that is -1 (variable) or above 0.

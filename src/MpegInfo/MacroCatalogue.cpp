@@ -184,8 +184,8 @@ void AddSystemAndSpecialMacros(TMacroDefinitions& d)
     special("nnn", "nnn", 1, "Character ASCII code (enter decimal value)");
     special("", "", 1, "Percent sign (%)");
 
-    d.AddMacro("FPN", "FilePathName", 80, 'L', 'N', "File path and name", "Mpeg audio file",
-               TMacroKind::mkTemplate, {}, "%FP,T%%FN,T%");
+    d.AddMacro("FPN", "FilePathName", 80, 'L', 'N', "File path and name", "Mpeg audio file", TMacroKind::mkTemplate, {},
+               "%FP,T%%FN,T%");
     d.AddMacro("GAT", "GuessedArtistTitle", 80, 'L', 'N', "Artist and title guessed from TAG or file name",
                "Mpeg audio file", TMacroKind::mkTemplate, {}, "%GA,T% - %GT,T%");
 }
@@ -203,35 +203,44 @@ void AddListMacros(TMacroDefinitions& d)
         const char* Description;
     };
     static const TListEntry entries[] = {
-        {"FPR", "FilePathRelative", 40, 'L', "List data", "MPEG audio file path relative to output document (without file name)"},
+        {"FPR", "FilePathRelative", 40, 'L', "List data",
+         "MPEG audio file path relative to output document (without file name)"},
         {"N", "No", 6, 'R', "List data", "Order No of file in list"},
         {"FC", "FileCount", 6, 'R', "List data", "Total number of files in list"},
         {"FCC", "FileCountComma", 7, 'R', "List data", "Total number of files in list, thousands comma separated"},
         {"GN", "GroupNo", 6, 'R', "Group Data", "Order No of group"},
         {"GFN", "GroupFileNo", 6, 'R', "Group Data", "Order No of file in group"},
         {"GFC", "GroupFileCount", 6, 'R', "Group Data", "Total number of files in group"},
-        {"GFCC", "GroupFileCountComma", 7, 'R', "Group Data", "Total number of files in group, thousands comma separated"},
+        {"GFCC", "GroupFileCountComma", 7, 'R', "Group Data",
+         "Total number of files in group, thousands comma separated"},
         {"AC", "ArtistCount", 6, 'R', "List data", "Total number of artists in whole list"},
         {"GC", "GroupCount", 6, 'R', "List data", "Total number of groups in whole list"},
         {"GD", "GroupDuration", 8, 'R', "Group Data", "Total duration in seconds for group"},
-        {"GDC", "GroupDurationComma", 10, 'R', "Group Data", "Total duration in seconds for group, thousands comma separated"},
+        {"GDC", "GroupDurationComma", 10, 'R', "Group Data",
+         "Total duration in seconds for group, thousands comma separated"},
         {"GDM", "GroupDurationMinutes", 7, 'R', "Group Data", "Total duration in minutes for group"},
-        {"GDMC", "GroupDurationMinutesComma", 9, 'R', "Group Data", "Total duration in minutes for group, thousands comma separated"},
+        {"GDMC", "GroupDurationMinutesComma", 9, 'R', "Group Data",
+         "Total duration in minutes for group, thousands comma separated"},
         {"GDF", "GroupDurationForm", 8, 'R', "Group Data", "Total duration for group, formated as HH:MM:SS"},
         {"GL", "GroupLength", 12, 'R', "Group Data", "Total length in bytes for group"},
-        {"GLC", "GroupLengthComma", 15, 'R', "Group Data", "Total length in bytes for group, thousands comma separated"},
+        {"GLC", "GroupLengthComma", 15, 'R', "Group Data",
+         "Total length in bytes for group, thousands comma separated"},
         {"GLK", "GroupLengthKB", 9, 'R', "Group Data", "Total length in KB for group"},
         {"GLK", "GroupLengthKBComma", 11, 'R', "Group Data", "Total length in KB for group, thousands comma separated"},
         {"GLM", "GroupLengthMB", 9, 'R', "Group Data", "Total length in MB for group"},
         {"DS", "DurationSum", 8, 'R', "List data", "Total duration in seconds for whole list"},
-        {"DSC", "DurationSumComma", 10, 'R', "List data", "Total duration in seconds for whole list,thousands comma separated"},
+        {"DSC", "DurationSumComma", 10, 'R', "List data",
+         "Total duration in seconds for whole list,thousands comma separated"},
         {"DSM", "DurationSumMinutes", 7, 'R', "List data", "Total duration in minutes for whole list"},
-        {"DSMC", "DurationSumMinutesComma", 9, 'R', "List data", "Total duration in minutes for whole list, thousands comma separated"},
+        {"DSMC", "DurationSumMinutesComma", 9, 'R', "List data",
+         "Total duration in minutes for whole list, thousands comma separated"},
         {"DSF", "DurationSumForm", 8, 'R', "List data", "Total duration for whole list formated as HH:MM:SS"},
         {"LS", "LengthSum", 12, 'R', "List data", "Total length in bytes for all files in list"},
-        {"LSC", "LengthSumComma", 15, 'R', "List data", "Total length in bytes for all files in list, thousands comma separated"},
+        {"LSC", "LengthSumComma", 15, 'R', "List data",
+         "Total length in bytes for all files in list, thousands comma separated"},
         {"LKS", "LengthKBSum", 9, 'R', "List data", "Total length in KB for all files in list"},
-        {"LKSC", "LengthKBSumComma", 11, 'R', "List data", "Total length in KB for all files in list, thousands comma separated"},
+        {"LKSC", "LengthKBSumComma", 11, 'R', "List data",
+         "Total length in KB for all files in list, thousands comma separated"},
         {"LMS", "LengthMBSum", 9, 'R', "List data", "Total length in MB for all files in list"},
         {"OD", "OutputDoc", 40, 'L', "Output document", "Output document file name"},
         {"OP", "OutputPath", 40, 'L', "Output document", "Output document path (without filename)"},
@@ -260,7 +269,8 @@ const TMacroDefinitions& MacroDefinitions()
     return Override != nullptr ? *Override : catalogue;
 }
 
-TMacroCatalogueOverride::TMacroCatalogueOverride(const TMacroDefinitions& catalogue) : FPrevious(Override)
+TMacroCatalogueOverride::TMacroCatalogueOverride(const TMacroDefinitions& catalogue)
+    : FPrevious(Override)
 {
     Override = &catalogue;
 }

@@ -1,5 +1,6 @@
 #include "MpegInfo/NameTables.h"
 
+// clang-format off
 const std::array<std::string, 126> GenreNames = {
     "Blues", "Classic Rock", "Country", "Dance",
     "Disco", "Funk", "Grunge", "Hip-Hop",
@@ -34,6 +35,7 @@ const std::array<std::string, 126> GenreNames = {
     "Duet", "Punk Rock", "Drum Solo", "A capella",
     "Euro-House", "Dance Hall",
 };
+// clang-format on
 
 const std::array<std::string, 4> VersionNames = {"Unknown", "1.0", "2.0", "2.5"};
 const std::array<std::string, 4> LayerNames = {"Unknown", "I", "II", "III"};

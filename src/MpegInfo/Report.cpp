@@ -58,7 +58,8 @@ std::vector<std::vector<std::size_t>> PathPartRanks(const std::vector<std::strin
         const std::string& path = paths[i];
         for (std::size_t start = 0; start <= path.size();) {
             const std::size_t end = std::min(path.find('/', start), path.size());
-            const auto [found, added] = partIndex.emplace(std::string_view(path).substr(start, end - start), parts.size());
+            const auto [found, added] =
+                partIndex.emplace(std::string_view(path).substr(start, end - start), parts.size());
             if (added)
                 parts.emplace_back(found->first);
             pathParts[i].push_back(found->second);

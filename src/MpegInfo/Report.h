@@ -50,7 +50,11 @@ struct TReportSettings {
 // large, say): the key comes from the caller, not from the template, and `Key` says which.
 struct EReportKeyError : std::runtime_error {
     enum class TKey { GroupBy, SortBy };
-    EReportKeyError(TKey key, const std::string& message) : std::runtime_error(message), Key(key) {}
+    EReportKeyError(TKey key, const std::string& message)
+        : std::runtime_error(message)
+        , Key(key)
+    {
+    }
     TKey Key;
 };
 

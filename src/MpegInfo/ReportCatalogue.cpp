@@ -149,8 +149,8 @@ TMacroDefinitions BuildReportCatalogue(TReportScope scope, bool hasOutput)
     const TMacroDefinitions& program = MacroDefinitions();
     TMacroDefinitions catalogue;
     const auto copy = [&catalogue](const TMacro& m, TMacroValueProc valueProc) {
-        catalogue.AddMacro(m.ShortName, m.Name, m.DefaultWidth, m.DefaultAlign, m.DefaultCase, m.Description,
-                           m.Group, m.Kind, std::move(valueProc), m.Template);
+        catalogue.AddMacro(m.ShortName, m.Name, m.DefaultWidth, m.DefaultAlign, m.DefaultCase, m.Description, m.Group,
+                           m.Kind, std::move(valueProc), m.Template);
     };
     for (int i = 0; i < program.Count(); ++i)
         copy(program.Macros(i), program.Macros(i).ValueProc);

@@ -19,8 +19,8 @@ class TMPEGAudio;
 struct TReportGroup {
     std::size_t First = 0; // index of its first file in TReportList::Files
     std::size_t Count = 0;
-    int64_t Duration = 0;  // sum of Info().Duration, in seconds
-    int64_t Length = 0;    // sum of Info().FileLength, in bytes
+    int64_t Duration = 0; // sum of Info().Duration, in seconds
+    int64_t Length = 0;   // sum of Info().FileLength, in bytes
 };
 
 // What a report's list values are computed from.
@@ -29,10 +29,10 @@ struct TReportList {
     std::vector<TReportGroup> Groups;     // in report order, once the list is grouped
     int64_t Duration = 0;                 // sums over the whole list
     int64_t Length = 0;
-    std::size_t ArtistCount = 0;          // distinct Artist() texts, exact match
-    std::string TemplateName;             // the template file's name, without folder
+    std::size_t ArtistCount = 0;           // distinct Artist() texts, exact match
+    std::string TemplateName;              // the template file's name, without folder
     std::optional<std::string> OutputFile; // the output document, absolute
-    std::string BaseFolder;               // absolute, ending in "/": FPR is relative to it
+    std::string BaseFolder;                // absolute, ending in "/": FPR is relative to it
 
     // FPR of a folder as a file's name gives it; files of one folder follow each other, so
     // the last answer is kept.

@@ -4,7 +4,8 @@
 #include <cstring>
 
 TBufferedReader::TBufferedReader(const TFile& file, std::size_t chunkSize)
-    : File(file), Buffer(chunkSize)
+    : File(file)
+    , Buffer(chunkSize)
 {
 }
 

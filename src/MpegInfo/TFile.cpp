@@ -85,7 +85,8 @@ int64_t TFile::ReadAt(int64_t position, void* buffer, std::size_t count) const
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(Fd, out + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(Fd, out + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -129,7 +130,8 @@ bool TFile::WriteAt(int64_t position, const void* buffer, std::size_t count, std
     }
     const auto* in = static_cast<const char*>(buffer);
     while (done < allowed) {
-        const ssize_t n = ::pwrite(Fd, in + done, allowed - done, static_cast<off_t>(position) + static_cast<off_t>(done));
+        const ssize_t n =
+            ::pwrite(Fd, in + done, allowed - done, static_cast<off_t>(position) + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

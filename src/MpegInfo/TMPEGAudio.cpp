@@ -27,8 +27,8 @@ constexpr int64_t NoLimit = std::numeric_limits<int64_t>::max();
 
 int32_t Saturate32(int64_t value)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Where the frame search starts: just behind an ID3v2 tag at the start of the file, so
@@ -43,14 +43,13 @@ int64_t SearchStart(const TFile& file, int64_t length)
     uint8_t header[10];
     if (!file.ReadExactlyAt(0, header, sizeof header))
         return 0;
-    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3' || header[3] == 0xFF
-        || header[4] == 0xFF)
+    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3' || header[3] == 0xFF || header[4] == 0xFF)
         return 0;
     for (int i = 6; i < 10; ++i)
         if (header[i] >= 0x80)
             return 0;
-    int64_t end = 10 + ((int64_t{header[6]} << 21) | (int64_t{header[7]} << 14)
-                        | (int64_t{header[8]} << 7) | int64_t{header[9]});
+    int64_t end =
+        10 + ((int64_t{header[6]} << 21) | (int64_t{header[7]} << 14) | (int64_t{header[8]} << 7) | int64_t{header[9]});
     if (header[5] & 0x10)
         end += 10;
     return end + 4 <= length ? end : 0;
@@ -161,8 +160,7 @@ int32_t TMPEGAudio::ReadData()
 int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedContinueTest)
 {
     if (!FileExists(FInfo.FileName)) {
-        FInfo.Title = LeftPart("[not found: " + ExtractFileName(requestedName) + "]",
-                               InfoCapacity::Title);
+        FInfo.Title = LeftPart("[not found: " + ExtractFileName(requestedName) + "]", InfoCapacity::Title);
         return -1;
     }
     FFirstFramePos = 0;

@@ -24,15 +24,15 @@ class TMacroData {
 public:
     TMacroData() = default;
     TMacroData(std::nullptr_t) {}
-    template <class T>
-    TMacroData(const T* object) : FObject(object), FType(&typeid(T))
+    template <class T> TMacroData(const T* object)
+        : FObject(object)
+        , FType(&typeid(T))
     {
     }
 
     bool IsNil() const { return FObject == nullptr; }
 
-    template <class T>
-    const T& As() const
+    template <class T> const T& As() const
     {
         if (FObject == nullptr || *FType != typeid(T))
             throw std::logic_error("Macro data object is not of the type the macro reads");
@@ -64,5 +64,5 @@ struct TMacro {
     std::string Group;       // caption of the macro's group; the engine never reads it
     TMacroKind Kind = TMacroKind::mkNoExec;
     TMacroValueProc ValueProc;
-    std::string Template;    // for mkTemplate: the template whose expansion is the value
+    std::string Template; // for mkTemplate: the template whose expansion is the value
 };

@@ -136,16 +136,15 @@ std::string ApplyCase(const std::string& value, char caseLetter)
 
 } // namespace
 
-int TMacroDefinitions::AddMacro(std::string shortName, std::string name, int defaultWidth,
-                                char defaultAlign, char defaultCase, std::string description,
-                                std::string group, TMacroKind kind, TMacroValueProc valueProc,
-                                std::string templateText)
+int TMacroDefinitions::AddMacro(std::string shortName, std::string name, int defaultWidth, char defaultAlign,
+                                char defaultCase, std::string description, std::string group, TMacroKind kind,
+                                TMacroValueProc valueProc, std::string templateText)
 {
     FLastIndexByName[UpperCaseAscii(shortName)] = Count();
     FLastIndexByName[UpperCaseAscii(name)] = Count();
-    FMacros.push_back(TMacro{std::move(shortName), std::move(name), defaultWidth, defaultAlign,
-                             defaultCase, std::move(description), std::move(group), kind,
-                             std::move(valueProc), std::move(templateText)});
+    FMacros.push_back(TMacro{std::move(shortName), std::move(name), defaultWidth, defaultAlign, defaultCase,
+                             std::move(description), std::move(group), kind, std::move(valueProc),
+                             std::move(templateText)});
     return Count() - 1;
 }
 
@@ -176,9 +175,8 @@ std::string TMacroDefinitions::ExpandItem(std::string_view itemText, const TMacr
     return Item(itemText, data, listContext, active);
 }
 
-std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacroData& data,
-                                      TListContext listContext, TActiveTemplates& active,
-                                      TValueEscape escape) const
+std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacroData& data, TListContext listContext,
+                                      TActiveTemplates& active, TValueEscape escape) const
 {
     std::string output;
     // The values of adjacent items, escaped together as one value when the run ends.
@@ -219,11 +217,10 @@ std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacr
     return output;
 }
 
-std::string TMacroDefinitions::Item(std::string_view itemText, const TMacroData& data,
-                                    TListContext listContext, TActiveTemplates& active, bool* isValue) const
+std::string TMacroDefinitions::Item(std::string_view itemText, const TMacroData& data, TListContext listContext,
+                                    TActiveTemplates& active, bool* isValue) const
 {
-    const std::string_view inner =
-        itemText.size() >= 2 ? itemText.substr(1, itemText.size() - 2) : std::string_view();
+    const std::string_view inner = itemText.size() >= 2 ? itemText.substr(1, itemText.size() - 2) : std::string_view();
     const std::string name = UpperCaseAscii(Word(inner, 1));
     if (name.empty())
         return std::string(1, FDelimiter);
@@ -232,8 +229,8 @@ std::string TMacroDefinitions::Item(std::string_view itemText, const TMacroData&
     if (!BuiltInItem(name, v)) {
         const int index = FindMacro(name);
         const TMacro* macro = index < 0 ? nullptr : &FMacros[static_cast<std::size_t>(index)];
-        if (macro == nullptr || (macro->Kind == TMacroKind::mkData && data.IsNil())
-            || (macro->Kind == TMacroKind::mkList && listContext == 0)) {
+        if (macro == nullptr || (macro->Kind == TMacroKind::mkData && data.IsNil()) ||
+            (macro->Kind == TMacroKind::mkList && listContext == 0)) {
             // Unregistered: the item comes out exactly as written.
             return std::string(1, FDelimiter) + std::string(inner) + FDelimiter;
         } else if (NeedsValueProc(macro->Kind) && !HasMatchingProc(*macro)) {
@@ -279,8 +276,8 @@ std::string TMacroDefinitions::Item(std::string_view itemText, const TMacroData&
         width = 0;
     }
     if (width > MaxItemWidth)
-        throw std::runtime_error("The item " + std::string(itemText) + " asks for a width above "
-                                 + std::to_string(MaxItemWidth) + " characters");
+        throw std::runtime_error("The item " + std::string(itemText) + " asks for a width above " +
+                                 std::to_string(MaxItemWidth) + " characters");
     const std::string fillWord = Word(options, 4);
     const std::string fill = fillWord.empty() ? std::string(" ") : LeftPart(fillWord, 1);
     char caseLetter = FirstUpper(Word(options, 5));

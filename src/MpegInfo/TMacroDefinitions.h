@@ -29,9 +29,9 @@ public:
 
     // Appends a macro and returns its 0-based index. Nothing is validated: duplicate or
     // empty names and an empty value procedure are accepted.
-    int AddMacro(std::string shortName, std::string name, int defaultWidth, char defaultAlign,
-                 char defaultCase, std::string description, std::string group, TMacroKind kind,
-                 TMacroValueProc valueProc, std::string templateText);
+    int AddMacro(std::string shortName, std::string name, int defaultWidth, char defaultAlign, char defaultCase,
+                 std::string description, std::string group, TMacroKind kind, TMacroValueProc valueProc,
+                 std::string templateText);
 
     int Count() const { return static_cast<int>(FMacros.size()); }
     // The macro at a 0-based index; std::out_of_range outside 0 .. Count() - 1.
@@ -48,11 +48,10 @@ public:
     // padded; a macro template's whole expansion), or that of a run of items with no text
     // between them ("%FPR,T%%FN,T%"), which make one value. Text outside items, "%%" and
     // items that stay as written are the template's own and pass as they are.
-    std::string ExpandTemplate(std::string_view templateText, const TMacroData& data,
-                               TListContext listContext, TValueEscape escape = nullptr) const;
+    std::string ExpandTemplate(std::string_view templateText, const TMacroData& data, TListContext listContext,
+                               TValueEscape escape = nullptr) const;
     // Expands one item given with both its delimiters, e.g. "%A,R,30%".
-    std::string ExpandItem(std::string_view itemText, const TMacroData& data,
-                           TListContext listContext) const;
+    std::string ExpandItem(std::string_view itemText, const TMacroData& data, TListContext listContext) const;
 
 private:
     using TActiveTemplates = std::vector<const TMacro*>;

@@ -23,9 +23,10 @@ bool ApplyXingHeader(std::span<const uint8_t, XingHeaderSize> header, int64_t fi
     info.BitRate = -1;
     const uint32_t flags = BigEndianToInt(header.data() + 4);
     const uint32_t frames = (flags & 1u) ? BigEndianToInt(header.data() + 8) : 0;
-    const long double seconds = info.SampleRate > 0
-        ? static_cast<long double>(SamplesPerFrame(info.Version, info.Layer)) / info.SampleRate * frames
-        : 0.0L;
+    const long double seconds =
+        info.SampleRate > 0
+            ? static_cast<long double>(SamplesPerFrame(info.Version, info.Layer)) / info.SampleRate * frames
+            : 0.0L;
     info.Duration = static_cast<uint16_t>(static_cast<int64_t>(std::nearbyint(seconds)));
     if (frames == 0)
         return false;

@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,9 +90,9 @@ bool LeftOutFolder(const char* name, const TScanOptions& options)
 
 // What the walk does with a listed entry before any stat.
 enum class TTake {
-    Skip,   // "." and "..", and dot folders unless they count
-    AsIs,   // a FIFO, device or socket: a file of 0 bytes without a stat (unless disk usage)
-    Stat,   // anything else
+    Skip, // "." and "..", and dot folders unless they count
+    AsIs, // a FIFO, device or socket: a file of 0 bytes without a stat (unless disk usage)
+    Stat, // anything else
 };
 
 TTake TakeOf(const TDirEntry& entry, const TScanOptions& options)
@@ -116,12 +116,12 @@ TTake TakeOf(const TDirEntry& entry, const TScanOptions& options)
 } // namespace
 
 struct TFolderWalk::TLevel {
-    int Fd = -1;              // -1 while closed to keep the open descriptors bounded
+    int Fd = -1; // -1 while closed to keep the open descriptors bounded
     uint64_t Device = 0;
     uint64_t Inode = 0;
-    int64_t Total = 0;        // the figures of the entries so far
-    int64_t OwnBytes = 0;     // the folder's own blocks, with disk usage
-    std::string Name;         // its name in its parent (the root: the chosen path)
+    int64_t Total = 0;             // the figures of the entries so far
+    int64_t OwnBytes = 0;          // the folder's own blocks, with disk usage
+    std::string Name;              // its name in its parent (the root: the chosen path)
     const char* Listing = nullptr; // the entries not walked yet: [At, Used)
     size_t At = 0;
     size_t Used = 0;

@@ -67,11 +67,11 @@ private:
     const std::string FPath;
     const TScanOptions FOptions;
     TScanQueue& FQueue;
-    std::vector<TLevel> FLevels;     // from the root down to the folder being listed
-    std::vector<char> FListingBuffer; // the listing of the folder being read
+    std::vector<TLevel> FLevels;         // from the root down to the folder being listed
+    std::vector<char> FListingBuffer;    // the listing of the folder being read
     std::vector<const char*> FStatNames; // the names StatAhead stats
     TParallelStat FStat;
-    size_t FOpenCount = 0;           // levels holding a descriptor
+    size_t FOpenCount = 0; // levels holding a descriptor
     uint64_t FRootDevice = 0;
     // Disk usage: (device, inode) of the entries with more than one link counted so far.
     struct TInodeHash {

@@ -11,9 +11,9 @@
 // What statx said of one entry, as much of it as the walk uses.
 struct TStatResult {
     TEntryFacts Facts;
-    int Error = 0;           // errno when statx failed, else 0
-    bool AutoMount = false;  // an automount trigger
-    bool MountRoot = false;  // the root of a mount
+    int Error = 0;               // errno when statx failed, else 0
+    bool AutoMount = false;      // an automount trigger
+    bool MountRoot = false;      // the root of a mount
     bool MountRootKnown = false; // whether the kernel reports MountRoot at all
 };
 
@@ -49,15 +49,15 @@ private:
     bool Claim(bool fromBack, size_t& first, size_t& end);
 
     std::mutex FMutex;
-    std::condition_variable FWake;  // the helper waits here for a job or the end
-    std::condition_variable FDone;  // the caller waits here for the helper to leave a job
+    std::condition_variable FWake; // the helper waits here for a job or the end
+    std::condition_variable FDone; // the caller waits here for the helper to leave a job
     TJob FJob;
-    uint64_t FJobNumber = 0;        // counts the jobs handed to the helper
-    bool FJobOpen = false;          // the helper may still join the current job
-    bool FHelperInJob = false;      // the helper is stat-ing entries of the current job
+    uint64_t FJobNumber = 0;   // counts the jobs handed to the helper
+    bool FJobOpen = false;     // the helper may still join the current job
+    bool FHelperInJob = false; // the helper is stat-ing entries of the current job
     bool FStop = false;
     // The entries not claimed yet, [front, back), in one word so that a claim from either
     // end sees the other's: front in the high half, back in the low half.
     std::atomic<uint64_t> FUnclaimed{0};
-    std::thread FHelper;            // not started on a machine with one core
+    std::thread FHelper; // not started on a machine with one core
 };

@@ -10,8 +10,8 @@ struct TEntryFacts {
     int64_t DiskBytes = 0;     // st_blocks * 512: bytes allocated on disk
     uint64_t Device = 0;
     uint64_t Inode = 0;
-    uint64_t Links = 0;        // st_nlink
-    uint32_t Mode = 0;         // st_mode: the entry's type and permission bits
+    uint64_t Links = 0; // st_nlink
+    uint32_t Mode = 0;  // st_mode: the entry's type and permission bits
 };
 
 // Why a folder has no entries in the scan (FinishFolder's `listError`): 0 when it was

@@ -10,6 +10,7 @@ struct TEnding {
 };
 
 // Sorted by ending, for a binary search.
+// clang-format off
 constexpr TEnding Endings[] = {
     {"7z", TFileKind::Archive},     {"aac", TFileKind::Audio},        {"aiff", TFileKind::Audio},
     {"ape", TFileKind::Audio},      {"avi", TFileKind::Video},        {"bmp", TFileKind::Image},
@@ -42,6 +43,7 @@ constexpr TEnding Endings[] = {
     {"xml", TFileKind::Document},   {"xz", TFileKind::Archive},       {"zip", TFileKind::Archive},
     {"zst", TFileKind::Archive},
 };
+// clang-format on
 constexpr size_t LongestEnding = 4;
 
 } // namespace
@@ -53,8 +55,7 @@ TFileKind KindOfName(std::string_view name)
         return TFileKind::Other;
     char lower[LongestEnding];
     const size_t length = name.size() - dot - 1;
-    for (size_t i = 0; i < length; ++i)
-    {
+    for (size_t i = 0; i < length; ++i) {
         const char c = name[dot + 1 + i];
         lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
@@ -67,13 +68,20 @@ TFileKind KindOfName(std::string_view name)
 std::string_view FileKindName(TFileKind kind)
 {
     switch (kind) {
-    case TFileKind::Audio: return "Ljud";
-    case TFileKind::Video: return "Video";
-    case TFileKind::Image: return "Bilder";
-    case TFileKind::Archive: return "Arkiv";
-    case TFileKind::Document: return "Dokument";
-    case TFileKind::SourceCode: return "Källkod";
-    case TFileKind::Other: return "Övrigt";
+    case TFileKind::Audio:
+        return "Ljud";
+    case TFileKind::Video:
+        return "Video";
+    case TFileKind::Image:
+        return "Bilder";
+    case TFileKind::Archive:
+        return "Arkiv";
+    case TFileKind::Document:
+        return "Dokument";
+    case TFileKind::SourceCode:
+        return "Källkod";
+    case TFileKind::Other:
+        return "Övrigt";
     }
     return "Övrigt";
 }

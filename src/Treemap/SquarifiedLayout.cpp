@@ -15,7 +15,11 @@ struct TItem {
 class TLayout {
 public:
     TLayout(const TSizeTree& tree, double scale, double minTileArea)
-        : FTree(tree), FScale(scale), FMinTileArea(minTileArea) {}
+        : FTree(tree)
+        , FScale(scale)
+        , FMinTileArea(minTileArea)
+    {
+    }
 
     void Folder(uint32_t folder, uint32_t depth, TRect rect);
     std::vector<TTile> Tiles;

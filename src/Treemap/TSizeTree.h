@@ -20,7 +20,10 @@ class TSizeTree {
 public:
     // A tree without names keeps none of the names given to it (the treemap window takes
     // its names from the tree window's labels).
-    explicit TSizeTree(bool withNames = true) : FWithNames(withNames) {}
+    explicit TSizeTree(bool withNames = true)
+        : FWithNames(withNames)
+    {
+    }
 
     uint32_t Count() const { return static_cast<uint32_t>(FFlags.size()); }
     int64_t Size(uint32_t node) const { return FSizes[node]; }
@@ -61,6 +64,6 @@ private:
     TMappedArray<uint8_t> FFlags;
     TMappedArray<uint32_t> FNameEnds; // names are FNames[FNameEnds[i-1], FNameEnds[i])
     TMappedArray<char> FNames;
-    std::vector<uint32_t> FOpen;     // the open folders, from the root down
+    std::vector<uint32_t> FOpen; // the open folders, from the root down
     bool FWithNames;
 };

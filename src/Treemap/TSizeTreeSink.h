@@ -8,7 +8,10 @@
 // blocks are then its own area).
 class TSizeTreeSink : public TScanSink {
 public:
-    explicit TSizeTreeSink(TSizeTree& tree) : FTree(tree) {}
+    explicit TSizeTreeSink(TSizeTree& tree)
+        : FTree(tree)
+    {
+    }
 
     void Root(std::string_view path, const TEntryFacts&) override { FTree.OpenFolder(path); }
     void File(std::string_view name, int64_t bytes, const TEntryFacts&) override { FTree.AddFile(name, bytes); }

@@ -13,15 +13,32 @@ std::string XmlEscaped(std::string_view text)
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case '&': out += "&amp;"; ++i; continue;
-        case '<': out += "&lt;"; ++i; continue;
-        case '>': out += "&gt;"; ++i; continue;
-        case '"': out += "&quot;"; ++i; continue;
-        case '\'': out += "&apos;"; ++i; continue;
-        default: break;
+        case '&':
+            out += "&amp;";
+            ++i;
+            continue;
+        case '<':
+            out += "&lt;";
+            ++i;
+            continue;
+        case '>':
+            out += "&gt;";
+            ++i;
+            continue;
+        case '"':
+            out += "&quot;";
+            ++i;
+            continue;
+        case '\'':
+            out += "&apos;";
+            ++i;
+            continue;
+        default:
+            break;
         }
         const TUtf8Char ch = ReadUtf8Char(text, i);
-        const bool xmlChar = ch.CodePoint >= 0x20 || ch.CodePoint == '\t' || ch.CodePoint == '\n' || ch.CodePoint == '\r';
+        const bool xmlChar =
+            ch.CodePoint >= 0x20 || ch.CodePoint == '\t' || ch.CodePoint == '\n' || ch.CodePoint == '\r';
         if (ch.WellFormed && xmlChar && ch.CodePoint != 0xFFFE && ch.CodePoint != 0xFFFF)
             out.append(text, i, ch.Length);
         else
@@ -42,8 +59,8 @@ std::string Number(double value)
 
 } // namespace
 
-void WriteTreemapSvg(std::ostream& out, const TSizeTree& tree, const std::vector<TTile>& tiles, int width,
-                     int height, const std::function<std::string(int64_t)>& sizeLabel)
+void WriteTreemapSvg(std::ostream& out, const TSizeTree& tree, const std::vector<TTile>& tiles, int width, int height,
+                     const std::function<std::string(int64_t)>& sizeLabel)
 {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
@@ -57,9 +74,9 @@ void WriteTreemapSvg(std::ostream& out, const TSizeTree& tree, const std::vector
             paths.pop_back();
             out << "</g>\n";
         }
-        const std::string path = tile.Depth == 0 ? std::string(".")
-                               : tile.Depth == 1 ? std::string(tree.Name(tile.Node))
-                                                 : paths.back() + "/" + std::string(tree.Name(tile.Node));
+        const std::string path = tile.Depth == 0   ? std::string(".")
+                                 : tile.Depth == 1 ? std::string(tree.Name(tile.Node))
+                                                   : paths.back() + "/" + std::string(tree.Name(tile.Node));
         const std::string escapedPath = XmlEscaped(path);
         const int64_t size = tree.Size(tile.Node);
         const std::string attributes = " data-path=\"" + escapedPath + "\" data-size=\"" + std::to_string(size) + "\"";

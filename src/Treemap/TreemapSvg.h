@@ -15,8 +15,8 @@ class TSizeTree;
 // same two attributes. Every tile has a <title> of its path and `sizeLabel` of its size.
 // Every text is XML-escaped, and a byte that is not well-formed UTF-8, or a control
 // character XML cannot hold, is written as U+FFFD.
-void WriteTreemapSvg(std::ostream& out, const TSizeTree& tree, const std::vector<TTile>& tiles, int width,
-                     int height, const std::function<std::string(int64_t)>& sizeLabel);
+void WriteTreemapSvg(std::ostream& out, const TSizeTree& tree, const std::vector<TTile>& tiles, int width, int height,
+                     const std::function<std::string(int64_t)>& sizeLabel);
 
 // `text` escaped for XML character data and attribute values.
 std::string XmlEscaped(std::string_view text);

@@ -21,7 +21,7 @@ constexpr int LegendHeight = 22;
 struct TSurface {
     double X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
 };
-constexpr double RidgeHeight = 0.5;  // the root's ridge
+constexpr double RidgeHeight = 0.5;   // the root's ridge
 constexpr double RidgeFalloff = 0.75; // each level's ridge, relative to its parent's
 constexpr double Ambient = 0.18, Diffuse = 0.82;
 
@@ -75,7 +75,8 @@ QFont TileFont()
 QString ShareText(int64_t part, int64_t whole)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%.1f %%", whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+    std::snprintf(text, sizeof text, "%.1f %%",
+                  whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
     return QString::fromLatin1(text);
 }
 
@@ -157,8 +158,9 @@ void PaintTileNames(QImage& image, const TSizeTree& tree, const std::vector<TTil
     const int lineHeight = metrics.height();
     const double pictureArea = TreemapArea(image.size()).Area();
     const auto pixelRect = [](const TRect& r) {
-        return QRect(QPoint(static_cast<int>(std::lround(r.X)), static_cast<int>(std::lround(r.Y))),
-                     QPoint(static_cast<int>(std::lround(r.X + r.W)) - 1, static_cast<int>(std::lround(r.Y + r.H)) - 1));
+        return QRect(
+            QPoint(static_cast<int>(std::lround(r.X)), static_cast<int>(std::lround(r.Y))),
+            QPoint(static_cast<int>(std::lround(r.X + r.W)) - 1, static_cast<int>(std::lround(r.Y + r.H)) - 1));
     };
     // Files first, then the folders' bands over them.
     for (const TTile& tile : tiles) {

@@ -18,7 +18,8 @@ QPointer<QWidget>& CurrentOwner()
 
 } // namespace
 
-TPromptOwner::TPromptOwner(QWidget* window) : FPrevious(CurrentOwner())
+TPromptOwner::TPromptOwner(QWidget* window)
+    : FPrevious(CurrentOwner())
 {
     CurrentOwner() = window;
 }
@@ -35,8 +36,7 @@ uint16_t ShowOpenErrorBox(const std::string& message)
     // the box goes with it. The texts are set as they stand, untouched by any translation.
     QWidget* owner = CurrentOwner() ? CurrentOwner().data() : QApplication::activeWindow();
     QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"),
-                                                QString::fromStdString(message),
-                                                QMessageBox::NoButton, owner);
+                                                QString::fromStdString(message), QMessageBox::NoButton, owner);
     box->setTextFormat(Qt::PlainText);
     // Standard buttons would be placed by the desktop style's button order, which puts
     // Cancel last on most Linux desktops. Buttons of one role keep the order they are

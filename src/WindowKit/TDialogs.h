@@ -13,8 +13,7 @@ public:
     using TErrorBox = std::function<void(QWidget* parent, const QString& message)>;
     // The folder chooser: a real folder's path, or empty text when cancelled. Modal to its
     // owner alone.
-    using TFolderChooser =
-        std::function<QString(QWidget* owner, const QString& title, const QString& initial)>;
+    using TFolderChooser = std::function<QString(QWidget* owner, const QString& title, const QString& initial)>;
     // The save dialog of "Spara som TEXT": a file name, or empty text when cancelled.
     using TSaveChooser = std::function<QString(QWidget* owner)>;
 

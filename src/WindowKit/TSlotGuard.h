@@ -19,8 +19,7 @@ void ShowSlotError(QWidget* window, const QString& message);
 // a signal and its slot is built without the tables that unwinding needs, so no error may
 // pass through it; every connection of a window goes through this. TApplication::notify
 // stays the backstop for errors that leave an event handler.
-template <class Handler>
-auto Guarded(QWidget* window, Handler handler)
+template <class Handler> auto Guarded(QWidget* window, Handler handler)
 {
     auto run = [window = QPointer<QWidget>(window), handler = std::move(handler)](auto&&... args) -> void {
         QString message;
@@ -41,8 +40,7 @@ auto Guarded(QWidget* window, Handler handler)
 }
 
 // The same for a handler that is a method of the window itself.
-template <class Window>
-auto Guarded(Window* window, void (Window::*method)())
+template <class Window> auto Guarded(Window* window, void (Window::*method)())
 {
     return Guarded(window, [window, method] { (window->*method)(); });
 }

@@ -19,7 +19,9 @@ int ReportFailure(std::string_view command, std::string_view what, std::string_v
 }
 
 TCliFailure::TCliFailure(std::string what, std::string why)
-    : std::runtime_error(what + ": " + why), What(std::move(what)), Why(std::move(why))
+    : std::runtime_error(what + ": " + why)
+    , What(std::move(what))
+    , Why(std::move(why))
 {
 }
 

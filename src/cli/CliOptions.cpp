@@ -38,8 +38,8 @@ bool Named(const TOptionUsage& option, const std::string& word)
 
 std::string CommandHelp(const TCommandUsage& usage)
 {
-    std::string help = std::string("Usage: kvastra-cli ") + usage.Name + " [OPTIONS] " + usage.Operands + "\n"
-                       + usage.Summary + "\n\nOptions:\n";
+    std::string help = std::string("Usage: kvastra-cli ") + usage.Name + " [OPTIONS] " + usage.Operands + "\n" +
+                       usage.Summary + "\n\nOptions:\n";
     for (const TOptionUsage& option : usage.Options)
         AppendOptionLine(help, option);
     AppendOptionLine(help, HelpOption);
@@ -103,9 +103,10 @@ TParsedCommand ParseCliOptions(const TCommandUsage& command, const CliArgs& args
     return {std::move(parsed), 0};
 }
 
-const TOptionUsage OneFileSystemOption{"--one-file-system", nullptr, "do not enter folders on other file systems", "-x"};
+const TOptionUsage OneFileSystemOption{"--one-file-system", nullptr, "do not enter folders on other file systems",
+                                       "-x"};
 const TOptionUsage DiskUsageOption{"--disk-usage", nullptr,
-                                  "count allocated bytes as du does: each inode once, dot-folders too"};
+                                   "count allocated bytes as du does: each inode once, dot-folders too"};
 
 TScanOptions ScanOptionsOf(const TCliOptions& options)
 {

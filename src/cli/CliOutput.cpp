@@ -17,7 +17,9 @@
 // then on every write fails, so the stream turns bad and stays so.
 class TCliOutput::TBuffer final : public std::streambuf {
 public:
-    explicit TBuffer(int fd) : FFd(fd), FSpace(64 * 1024)
+    explicit TBuffer(int fd)
+        : FFd(fd)
+        , FSpace(64 * 1024)
     {
         setp(FSpace.data(), FSpace.data() + FSpace.size());
     }
@@ -92,17 +94,18 @@ mode_t NewFileMode()
 
 } // namespace
 
-TCliOutput::TCliOutput(const std::optional<std::string>& file) : FName(file.value_or("standard output"))
+TCliOutput::TCliOutput(const std::optional<std::string>& file)
+    : FName(file.value_or("standard output"))
 {
     if (!file)
         FFd = STDOUT_FILENO;
-    else if (struct stat st {}; ::stat(file->c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    else if (struct stat st{}; ::stat(file->c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         OpenInPlace(*file);
     else if (char* resolved = ::realpath(file->c_str(), nullptr); resolved != nullptr) {
         const std::string target = resolved; // an existing file, reached through any links
         std::free(resolved);
         OpenBeside(target);
-    } else if (struct stat link {}; ::lstat(file->c_str(), &link) == 0)
+    } else if (struct stat link{}; ::lstat(file->c_str(), &link) == 0)
         OpenInPlace(*file); // a link that leads nowhere yet: writing through it makes its target
     else
         OpenBeside(*file);

@@ -42,6 +42,7 @@ int RunInfo(const TCliOptions& options)
 
 } // namespace
 
+// clang-format off
 const TCommand InfoCommand{
     {"info", "FILE...",
      "analyse MPEG audio files",
@@ -53,3 +54,4 @@ const TCommand InfoCommand{
          {"--template", "TEXT", "render each file through TEXT, a template of macros (%A,T% ...)"},
      }},
     RunInfo};
+// clang-format on

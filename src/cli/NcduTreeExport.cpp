@@ -18,7 +18,11 @@ namespace {
 // A stream that fails ends the scan.
 class TNcduSink final : public TScanSink {
 public:
-    TNcduSink(TNcduExport& ncdu, std::ostream& out) : FExport(ncdu), FOut(out) {}
+    TNcduSink(TNcduExport& ncdu, std::ostream& out)
+        : FExport(ncdu)
+        , FOut(out)
+    {
+    }
 
     void Root(std::string_view path, const TEntryFacts& facts) override
     {

@@ -69,6 +69,7 @@ int RunRename(const TCliOptions& options)
 
 } // namespace
 
+// clang-format off
 const TCommand RenameCommand{
     {"rename", "FILE",
      "name an MP3 file \"artist - title.mp3\" and write its tag",
@@ -81,3 +82,4 @@ const TCommand RenameCommand{
          {"--dry-run", nullptr, "print the proposal only; change nothing"},
      }},
     RunRename};
+// clang-format on

@@ -160,7 +160,8 @@ int RunReport(const TCliOptions& options)
         return ReportFailure("report", group ? "--group-by " + settings.GroupBy : "--sort-by " + settings.SortBy,
                              error.what());
     } catch (const std::exception& error) {
-        return ReportFailure("report", *templateFile, std::string("the template could not be expanded: ") + error.what());
+        return ReportFailure("report", *templateFile,
+                             std::string("the template could not be expanded: ") + error.what());
     }
     out.Commit();
     return failed ? 1 : 0;
@@ -168,6 +169,7 @@ int RunReport(const TCliOptions& options)
 
 } // namespace
 
+// clang-format off
 const TCommand ReportCommand{
     {"report", "PATH...",
      "render a template over MP3 files (playlists, tables, pages)",
@@ -184,3 +186,4 @@ const TCommand ReportCommand{
          OneFileSystemOption,
      }},
     RunReport};
+// clang-format on

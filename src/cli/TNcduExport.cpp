@@ -24,8 +24,7 @@ void AppendNumber(std::string& out, const char* key, unsigned long long value)
 
 } // namespace
 
-TNcduExport::TNcduExport(std::ostream& out, std::string_view progName, std::string_view progVersion,
-                         int64_t timestamp)
+TNcduExport::TNcduExport(std::ostream& out, std::string_view progName, std::string_view progVersion, int64_t timestamp)
     : FOut(out)
 {
     FBuffer = "[1,2,{\"progname\":";

@@ -42,13 +42,15 @@ int RunTag(const TCliOptions& options)
     out.Stream() << InfoJson(audio, result) << '\n';
     out.Commit();
     if (result != 0)
-        return ReportFailure("tag", audio.FileName(), std::string(remove ? "cannot remove the tag: " : "cannot write the tag: ")
-                                                          + FileFailure(audio.FileName(), result));
+        return ReportFailure("tag", audio.FileName(),
+                             std::string(remove ? "cannot remove the tag: " : "cannot write the tag: ") +
+                                 FileFailure(audio.FileName(), result));
     return 0;
 }
 
 } // namespace
 
+// clang-format off
 const TCommand TagCommand{
     {"tag", "FILE",
      "write or remove the ID3v1 tag of a file",
@@ -60,3 +62,4 @@ const TCommand TagCommand{
          {"--remove", nullptr, "remove the tag instead"},
      }},
     RunTag};
+// clang-format on

@@ -9,13 +9,12 @@
 #include "ScanRun.h"
 
 #include "Dirdelf/Id3Annotation.h"
+#include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
 #include "MpegInfo/FileSystem.h"
-#include "Dirdelf/TTreeApplier.h"
 
 #include <QCoreApplication>
-
 
 namespace {
 
@@ -32,7 +31,7 @@ int RunTree(const TCliOptions& options)
         return UsageError(TreeCommand.Usage, "unknown format '" + format + "' (text or ncdu)");
     if (format == "ncdu" && (options.Has("--alphabetize") || options.Has("--drop-mp3") || options.Has("--id3")))
         return UsageError(TreeCommand.Usage, "--format ncdu writes the tree as scanned; --alphabetize, --drop-mp3 "
-                                            "and --id3 apply to the text");
+                                             "and --id3 apply to the text");
 
     if (!CheckScanFolder("tree", dir))
         return 1;
@@ -73,6 +72,7 @@ int RunTree(const TCliOptions& options)
 
 } // namespace
 
+// clang-format off
 const TCommand TreeCommand{
     {"tree", "DIR",
      "write a folder's sized tree as text or as an ncdu export",
@@ -89,3 +89,4 @@ const TCommand TreeCommand{
          DiskUsageOption,
      }},
     RunTree};
+// clang-format on

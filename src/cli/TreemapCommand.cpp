@@ -6,9 +6,9 @@
 #include "PngWriter.h"
 #include "ScanRun.h"
 
+#include "Dirdelf/SizeLabel.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TextHelpers.h"
-#include "Dirdelf/SizeLabel.h"
 #include "Treemap/SquarifiedLayout.h"
 #include "Treemap/TSizeTreeSink.h"
 #include "Treemap/TreemapSvg.h"
@@ -75,7 +75,8 @@ int RunTreemap(const TCliOptions& options)
     // Text on the picture needs a GUI application, which the PNG writer makes.
     const TPngWriter* writer = svg ? nullptr : &LoadPngWriter();
     TCliAppArgs args;
-    const std::unique_ptr<QCoreApplication> app(writer ? writer->CreateApplication(args.Argc, args.Argv) : new QCoreApplication(args.Argc, args.Argv));
+    const std::unique_ptr<QCoreApplication> app(writer ? writer->CreateApplication(args.Argc, args.Argv)
+                                                       : new QCoreApplication(args.Argc, args.Argv));
 
     TSizeTree tree;
     try {
@@ -95,6 +96,7 @@ int RunTreemap(const TCliOptions& options)
 
 } // namespace
 
+// clang-format off
 const TCommand TreemapCommand{
     {"treemap", "DIR",
      "write a folder's treemap as a PNG or SVG picture",
@@ -108,3 +110,4 @@ const TCommand TreemapCommand{
          DiskUsageOption,
      }},
     RunTreemap};
+// clang-format on

@@ -68,7 +68,7 @@ TEST_F(Id3AnnotationTest, AnnotatesTaggedMp3NodesInEveryLetterCase)
 
     AnnotateId3Tags(tree, Recorder());
     EXPECT_EQ(TreeLabels(tree), expected);
-    EXPECT_EQ(prompts.size(), 2u);  // the folder again; annotated labels no longer end in .mp3
+    EXPECT_EQ(prompts.size(), 2u); // the folder again; annotated labels no longer end in .mp3
 }
 
 TEST_F(Id3AnnotationTest, SizeLabelledTreePromptsOncePerMp3NodeAndChangesNothing)
@@ -92,10 +92,10 @@ TEST_F(Id3AnnotationTest, TreeChangingUnderThePassDoesNotFail)
     TTreeNode* song = tree.GetNodeFromIndex(2);
     bool removed = false;
     SetMessagePump([&] {
-        if (!removed) {  // a command run from the pump removes the node being read ...
+        if (!removed) { // a command run from the pump removes the node being read ...
             removed = true;
             tree.Delete(song);
-            tree.Delete(tree.GetNodeFromIndex(3));  // ... and shrinks the tree below the count
+            tree.Delete(tree.GetNodeFromIndex(3)); // ... and shrinks the tree below the count
         }
     });
     AnnotateId3Tags(tree, Recorder());

@@ -12,8 +12,8 @@ TEST(NodePath, JoinsTrimmedLabelsFromTheRoot)
     TTreeNode* album = tree.AddChild(root, "Album");
     TTreeNode* song = tree.AddChild(album, " song.mp3\t ");
     EXPECT_EQ(NodePath(song), "/data/Music/Album/song.mp3");
-    EXPECT_EQ(NodePath(album), "/data/Music/Album");  // a folder gets no trailing "/"
-    EXPECT_EQ(NodePath(root), "/data/Music/");        // the root alone, trimmed
+    EXPECT_EQ(NodePath(album), "/data/Music/Album"); // a folder gets no trailing "/"
+    EXPECT_EQ(NodePath(root), "/data/Music/");       // the root alone, trimmed
 }
 
 TEST(NodePath, SizeLabelsBecomePartOfThePath)
@@ -39,15 +39,13 @@ TEST(NodePath, EmptyAncestorGivesOneSlashAndNoBreakSpaceIsKept)
 TEST(RelabelRenamedNode, OnlyASelectedNodeThatStillNamesTheOldFile)
 {
     struct {
-        const char* selected;  // label of the selected node; nullptr: none
+        const char* selected; // label of the selected node; nullptr: none
         bool relabelled;
     } const cases[] = {
-        {nullptr, false},
-        {"other.mp3", false},
-        {"  12,0  old.mp3", false},   // a size label in front
-        {"OLD.MP3", false},           // the comparison is case-sensitive
-        {" \told.mp3\n ", true},      // codes 0..32 around the name are trimmed
-        {"old.mp3\u00A0", false},     // a no-break space is part of the name
+        {nullptr, false},         {"other.mp3", false}, {"  12,0  old.mp3", false}, // a size label in front
+        {"OLD.MP3", false},                                                         // the comparison is case-sensitive
+        {" \told.mp3\n ", true},  // codes 0..32 around the name are trimmed
+        {"old.mp3\u00A0", false}, // a no-break space is part of the name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selected ? c.selected : "(none)");
@@ -61,7 +59,7 @@ TEST(RelabelRenamedNode, OnlyASelectedNodeThatStillNamesTheOldFile)
         if (selected) {
             EXPECT_EQ(selected->Text(), c.relabelled ? "new.mp3" : c.selected);
         }
-        EXPECT_EQ(own->Text(), "old.mp3");  // not selected: never relabelled
+        EXPECT_EQ(own->Text(), "old.mp3"); // not selected: never relabelled
     }
 }
 

@@ -1,7 +1,7 @@
 #include "Dirdelf/SizeOrder.h"
 
-#include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/SizeLabel.h"
+#include "Dirdelf/TTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,7 @@ void ExpectSameOrder(const std::vector<std::pair<std::string, std::string>>& chi
 // many equal size texts, and sizes around every change of the label's form or width.
 TEST(SizeOrder, SizeTextsAndNamesOrderAsCompareSizeLabels)
 {
+    // clang-format off
     const std::vector<std::string> names = {
         "a.txt", "B.txt", "b.txt", "A.TXT", "é.txt", "e\xcc\x81.txt", "e.txt", "E.txt", "ä", "z", "Ö", "o",
         "small", "mid", "x", "wide", "9", "10", "９", "ａ", "-dash", "_under", " blank", "", "Zeta",
@@ -57,6 +58,7 @@ TEST(SizeOrder, SizeTextsAndNamesOrderAsCompareSizeLabels)
         0, 10, 52428, 52429, 1 << 20, 12897485, 104805171, 104805172, 1048471552, 1048576000,
         1073741824, 1073741825, 1610612736, int64_t{99} << 30, int64_t{150} << 30, int64_t{1100} << 30,
     };
+    // clang-format on
     std::mt19937 random(5);
     std::vector<std::pair<std::string, std::string>> children;
     for (int i = 0; i < 600; ++i)
@@ -69,15 +71,17 @@ TEST(SizeOrder, SizeTextsAndNamesOrderAsCompareSizeLabels)
 // The order's main rules, on the definition itself.
 TEST(SizeOrder, LargerFirstWithinAWidthAndNamesDescending)
 {
-    const std::vector<std::string> labels = {"    5.0  small", "  200.0  mid", "  999.9  x", "  1,000.0  wide",
-                                             " 2.00 GB big", "12.50 GB huge", "    0.0  a.txt", "    0.0  b.txt"};
+    const std::vector<std::string> labels = {"    5.0  small", "  200.0  mid",  "  999.9  x",     "  1,000.0  wide",
+                                             " 2.00 GB big",   "12.50 GB huge", "    0.0  a.txt", "    0.0  b.txt"};
     TTreeModel tree;
     TTreeNode* root = tree.Add("root");
     for (const std::string& label : labels)
         tree.AddChild(root, label);
     tree.CustomSort(root, CompareSizeLabels);
     const std::vector<std::string> sorted = ChildLabels(root);
-    const auto at = [&](const std::string& label) { return std::find(sorted.begin(), sorted.end(), label) - sorted.begin(); };
+    const auto at = [&](const std::string& label) {
+        return std::find(sorted.begin(), sorted.end(), label) - sorted.begin();
+    };
     EXPECT_LT(at("12.50 GB huge"), at(" 2.00 GB big"));
     EXPECT_LT(at(" 2.00 GB big"), at("  200.0  mid"));
     EXPECT_LT(at("  200.0  mid"), at("    5.0  small"));

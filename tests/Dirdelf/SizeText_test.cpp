@@ -107,7 +107,8 @@ TEST(SizeText, SizeOrderReadsEverySizeTextAndAgreesWithTheCollation)
         byCollation.CustomSort(a, CompareSizeLabels);
         order.Sort(bySizeOrder, b, keys);
         for (uint32_t row = 0; row < children.size(); ++row)
-            ASSERT_EQ(b->Child(row)->Text(), std::string(a->Child(row)->Text())) << separators.Decimal << " row " << row;
+            ASSERT_EQ(b->Child(row)->Text(), std::string(a->Child(row)->Text()))
+                << separators.Decimal << " row " << row;
     }
 }
 
@@ -118,6 +119,7 @@ TEST(SizeText, SizeOrderReadsEverySizeTextAndAgreesWithTheCollation)
 TEST(SizeText, OnlyTheFormThatSizeLabelWritesReads)
 {
     TLocaleScope locale(Locales[0]);
+    // clang-format off
     const char* const none[] = {
         "", "x", "\t  12.3  x",
         "  12.3  x", "     0.0  x", "  1.50 GB x", "1.50 GB x", // blanks that do not right-align it
@@ -126,6 +128,7 @@ TEST(SizeText, OnlyTheFormThatSizeLabelWritesReads)
         "  1000.0  x", "  1,00.0  x", "  01,000.0  x", "   01.0  x", "  0,000.0  x", // grouping
         "    0,0  x", "   12.  x", "   .5  x",                     // no decimal separator or digit
     };
+    // clang-format on
     for (const char* label : none)
         EXPECT_EQ(SizeTextLength(label), 0u) << '"' << label << '"';
     for (const int64_t bytes : {int64_t{-1}, int64_t{-52429}, int64_t{-1} << 40, INT64_MIN}) {
@@ -147,7 +150,7 @@ TEST(SizeText, ShowsTheCountsThatRoundToItsNumber)
     } cases[] = {
         {"    0.0  ", 0, true},
         {"    0.0  ", 52428, true},
-        {"    0.0  ", 52429, false},          // the half rounds up
+        {"    0.0  ", 52429, false}, // the half rounds up
         {"    0.1  ", 52429, true},
         {"    0.1  ", 52428, false},
         {"   12.3  ", 0, false},
@@ -157,7 +160,7 @@ TEST(SizeText, ShowsTheCountsThatRoundToItsNumber)
         {"  1,024.0  ", (int64_t{1} << 30) + 1, false},
         {"   -0.1  ", -52429, true},
         {"    0.1  ", -52429, false},
-        {"    0.0  ", -52428, true},          // no minus for a count that rounds to zero
+        {"    0.0  ", -52428, true}, // no minus for a count that rounds to zero
         {"8,589,934,592.00 GB ", INT64_MAX, true},
         {"8,589,934,591.99 GB ", INT64_MAX, false},
     };

@@ -11,7 +11,10 @@
 
 namespace {
 
-int Sign(int x) { return (x > 0) - (x < 0); }
+int Sign(int x)
+{
+    return (x > 0) - (x < 0);
+}
 
 // Labels built from pieces that the shortcut must get right or leave to the collation:
 // case, accents composed and decomposed, Swedish and Danish letters, contractions of some
@@ -19,12 +22,14 @@ int Sign(int x) { return (x > 0) - (x < 0); }
 // UTF-8, and labels that are starts of one another.
 std::vector<std::string> Labels(unsigned seed)
 {
+    // clang-format off
     const std::vector<std::string> pieces = {
         "a", "A", "b", "B", "c", "h", "ch", "Ch", "aa", "Aa", "l", "ll", "v", "w", "z", "Z", "o",
         "e", " ", "  ", ".", ",", "-", "_", "0", "1", "9", "10", "\t", "\x01", "\xc3\xa5", "\xc3\x85",
         "a\xcc\x8a", "\xc3\xa4", "\xc3\xb6", "\xc3\xa9", "e\xcc\x81", "\xc3\x9f", "ss", "\xc3\xa6",
         "\xc2\xa0", "\xff", "\xe2\x82", "\xed\xa0\x80", "\xef\xbd\x81", "\xe4\xb8\xad", "GB ",
     };
+    // clang-format on
     std::mt19937 random(seed);
     std::vector<std::string> labels = {"", "a", "ab", "abc", "abcdefghij", "abcdefghijk", "abcdefghi"};
     for (int i = 0; i < 300; ++i) {
@@ -56,7 +61,8 @@ TEST(LabelCollator, PrefixesAndCompareOrderAsQtSortKeys)
             std::vector<QCollatorSortKey> keys;
             std::vector<TLabelCollator::TPrefix> prefixes;
             for (const std::string& label : labels) {
-                keys.push_back(reference.sortKey(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))));
+                keys.push_back(
+                    reference.sortKey(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))));
                 prefixes.push_back(collator.Prefix(label));
             }
             int decided = 0;
@@ -93,5 +99,6 @@ TEST(LabelCollator, ContractionsAreLeftToTheCollation)
     EXPECT_EQ(swedish.Prefix("ab").Length, 2);
     EXPECT_GT(swedish.Compare("a\xcc\x8a", "z"), 0);
     EXPECT_TRUE(swedish.StandsAlone("    0.0  "));
-    EXPECT_FALSE(swedish.StandsAlone("  1\xc2\xa0" "000,0  "));
+    EXPECT_FALSE(swedish.StandsAlone("  1\xc2\xa0"
+                                     "000,0  "));
 }

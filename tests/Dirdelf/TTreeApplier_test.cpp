@@ -21,7 +21,8 @@ TEST(TreeApplier, DeletingEntriesOfTheOpenFolderKeepsItsSizeOrder)
         std::vector<std::string> Album;
     };
     const TCase cases[] = {
-        {"- *.mp3", DeleteMp3Nodes,
+        {"- *.mp3",
+         DeleteMp3Nodes,
          {"\t\t    4.0  zeta", "\t\t    2.0  notes.txt", "\t\t    1.0  cover.jpg", "\t\t    0.0  tiny"}},
         {"- denna nod",
          [](TTreeModel& tree) {

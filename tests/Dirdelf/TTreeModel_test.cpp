@@ -178,8 +178,8 @@ TEST(TreeModel, AlphaSortIsRecursiveCaseSensitiveAndLocaleAware)
     tree.Add("another top");
     tree.AlphaSort();
     // A blank orders before digits, digits before letters; case decides after the letters.
-    EXPECT_EQ(TreeLabels(tree), (std::vector<std::string>{"another top", "top", " Music", "a", "b",
-                                                      " z", "1", "a", "A", "b", "B"}));
+    EXPECT_EQ(TreeLabels(tree),
+              (std::vector<std::string>{"another top", "top", " Music", "a", "b", " z", "1", "a", "A", "b", "B"}));
     EXPECT_EQ(folder->Child(3)->Row(), 3u);
 }
 
@@ -239,9 +239,11 @@ TEST(TreeModel, SetTextAcceptsAPartOfTheOldLabelAndGrows)
 TEST(TreeModel, LabelsKeptWithoutTheirBlanksReadBackExactly)
 {
     const std::string longest = "  123,4  " + std::string(TNodeText::Room - 9, 'n');
+    // clang-format off
     const std::string labels[] = {"  123,4  song.mp3", "    0,0  ", "    0,0  x", "  1\xc2\xa0" "000,0  a", "  12345",
                                   "  123,4 x", " 123,45  x", "  123,4  " "  123,4  x", longest, longest + "n",
                                   "150,00 GB x", ""};
+    // clang-format on
     TTreeModel tree, other;
     TTreeNode* root = tree.Add("root");
     const TTreeNode* overwriter = other.Add("  999,9  " + std::string(200, 'o'));
@@ -274,9 +276,14 @@ TEST(TreeModel, PrefixesAndLabelsOfEveryLength)
 {
     TTreeModel tree;
     TTreeNode* root = tree.Add("/music/");
+    // clang-format off
     const std::string names[] = {"", "a", std::string(120, 'n'), std::string(127, 'm'), std::string(20000, 'k'),
                                  std::string(70000, 'x')};
-    const std::string prefixes[] = {"    0.0  ", "  1\xc2\xa0" "000,0  ", "1,234.56 GB ", "a prefix longer than the room "};
+    // clang-format on
+    const std::string prefixes[] = {"    0.0  ",
+                                    "  1\xc2\xa0"
+                                    "000,0  ",
+                                    "1,234.56 GB ", "a prefix longer than the room "};
     for (const std::string& name : names) {
         for (const std::string& prefix : prefixes) {
             TTreeNode* folder = tree.AddChildWithPrefixRoom(root, name);

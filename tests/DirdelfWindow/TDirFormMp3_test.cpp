@@ -58,7 +58,7 @@ protected:
 TEST_F(DirFormMp3Test, Id3TagAnnotatesOnlyTaggedFilesAfterAlfabetisera)
 {
     const std::string sized = Saved();
-    form.spinID3tag->trigger();  // size labels still in place: one prompt per MP3 node
+    form.spinID3tag->trigger(); // size labels still in place: one prompt per MP3 node
     EXPECT_EQ(prompts.size(), 3u);
     EXPECT_EQ(Saved(), sized);
 
@@ -66,11 +66,12 @@ TEST_F(DirFormMp3Test, Id3TagAnnotatesOnlyTaggedFilesAfterAlfabetisera)
     form.Alfabetisera1->trigger();
     form.spinID3tag->trigger();
     const std::string root = dir.path().toStdString() + "/";
-    EXPECT_EQ(Saved(), " " + root + "\r\n"
-                       "\t Album\r\n"
-                       "\t\t other.mp3\r\n"
-                       "\t\t song.mp3 (Some Artist / Some Title)\r\n"
-                       "\t LOUD.MP3 (Some Artist / Some Title)\r\n");
+    EXPECT_EQ(Saved(), " " + root +
+                           "\r\n"
+                           "\t Album\r\n"
+                           "\t\t other.mp3\r\n"
+                           "\t\t song.mp3 (Some Artist / Some Title)\r\n"
+                           "\t LOUD.MP3 (Some Artist / Some Title)\r\n");
     EXPECT_TRUE(prompts.empty());
     EXPECT_TRUE(answers.Errors.isEmpty());
 }
@@ -86,11 +87,11 @@ TEST_F(DirFormMp3Test, JusteraMp3NamnNeedsASelectedNode)
 TEST_F(DirFormMp3Test, JusteraMp3NamnOpensADialogForTheSelectedFile)
 {
     form.Alfabetisera1->trigger();
-    form.Tree().SetSelected(Find(" song.mp3"));  // the blank left of the size label
+    form.Tree().SetSelected(Find(" song.mp3")); // the blank left of the size label
     form.MP3fix->trigger();
     form.MP3fix->trigger();
     const QList<TMp3*> dialogs = form.findChildren<TMp3*>();
-    ASSERT_EQ(dialogs.size(), 2);  // one more dialog per use, owned by the window
+    ASSERT_EQ(dialogs.size(), 2); // one more dialog per use, owned by the window
     TMp3* dialog = dialogs.back();
     EXPECT_EQ(dialog->FullFname(), (Root() / "Album/song.mp3").string());
     EXPECT_EQ(dialog->NewFname->text(), QStringLiteral("Some Artist - Some Title.mp3"));

@@ -4,10 +4,10 @@
 #include "ScanFixture.h"
 #include "WindowFixture.h"
 
-#include "DirdelfWindow/TDirTreeView.h"
-#include "DirdelfWindow/TTreeItemModel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
+#include "DirdelfWindow/TDirTreeView.h"
+#include "DirdelfWindow/TTreeItemModel.h"
 #include "MpegInfo/Hooks.h"
 #include "MpegInfo/LocaleSettings.h"
 #include "WindowKit/OpenErrorBox.h"
@@ -60,8 +60,8 @@ TEST_F(DirFormTest, MenuHasItsItemsInOrder)
     QStringList captions;
     for (QAction* action : form.PopupMenu1->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(captions, (QStringList{"Expandera ALLT", "Spara som TEXT", "Alfabetisera", "- *.mp3",
-                                     "- denna nod", "-", "+ ID3 tag", "Justera MP3-namn", "-", "Trädkarta"}));
+    EXPECT_EQ(captions, (QStringList{"Expandera ALLT", "Spara som TEXT", "Alfabetisera", "- *.mp3", "- denna nod", "-",
+                                     "+ ID3 tag", "Justera MP3-namn", "-", "Trädkarta"}));
     for (QAction* action : form.PopupMenu1->actions())
         EXPECT_TRUE(action->isEnabled());
     // The commands work on an empty tree.
@@ -140,8 +140,8 @@ TEST_F(DirFormTest, DeletingTheFolderBeingFilled)
     form.TreeView->expand(form.ItemModel().index(0, 0));
     ASSERT_TRUE(WaitFinished(form));
     ASSERT_TRUE(deleted);
-    EXPECT_EQ(TreeLines(form.Tree()), (std::vector<std::string>{"   51.0  " + RootPath(), "\t    1.0  other",
-                                                                "\t\t    1.0  x"}));
+    EXPECT_EQ(TreeLines(form.Tree()),
+              (std::vector<std::string>{"   51.0  " + RootPath(), "\t    1.0  other", "\t\t    1.0  x"}));
     EXPECT_EQ(form.Tree().Selected(), nullptr);
 }
 
@@ -162,17 +162,18 @@ TEST_F(DirFormTest, EachCommandFromThePopupMenu)
     answers.SaveFile = dir.filePath("tree.TXT");
     form.SaveTxt->trigger();
     EXPECT_EQ(ReadAll(answers.SaveFile.toStdString()),
-              "   13.3  " + RootPath() + "\r\n\t    9.0  Album\r\n\t\t    5.0  a.mp3\r\n\t\t    3.0  b.mp3\r\n"
-              "\t\t    1.0  cover.jpg\r\n\t    4.3  c.MP3\r\n\t    0.0  notes.txt\r\n");
+              "   13.3  " + RootPath() +
+                  "\r\n\t    9.0  Album\r\n\t\t    5.0  a.mp3\r\n\t\t    3.0  b.mp3\r\n"
+                  "\t\t    1.0  cover.jpg\r\n\t    4.3  c.MP3\r\n\t    0.0  notes.txt\r\n");
 
     form.Alfabetisera1->trigger();
     EXPECT_EQ(TreeLines(form.Tree()),
-              (std::vector<std::string>{" " + RootPath(), "\t Album", "\t\t a.mp3", "\t\t b.mp3",
-                                        "\t\t cover.jpg", "\t c.MP3", "\t notes.txt"}));
+              (std::vector<std::string>{" " + RootPath(), "\t Album", "\t\t a.mp3", "\t\t b.mp3", "\t\t cover.jpg",
+                                        "\t c.MP3", "\t notes.txt"}));
 
     form.mp31->trigger();
-    EXPECT_EQ(TreeLines(form.Tree()), (std::vector<std::string>{" " + RootPath(), "\t Album",
-                                                                "\t\t cover.jpg", "\t notes.txt"}));
+    EXPECT_EQ(TreeLines(form.Tree()),
+              (std::vector<std::string>{" " + RootPath(), "\t Album", "\t\t cover.jpg", "\t notes.txt"}));
 
     form.TreeView->setCurrentIndex(form.ItemModel().IndexOf(form.Tree().GetNodeFromIndex(1)));
     ASSERT_EQ(form.Tree().Selected(), form.Tree().GetNodeFromIndex(1));
@@ -193,7 +194,8 @@ TEST_F(DirFormTest, AlfabetiseraOnALargeTreeRunsInSlices)
         for (int folder = 0; folder < 150; ++folder) {
             TTreeNode* node = tree.AddChild(root, "    1.0  Album " + std::to_string((folder * 37) % 150));
             for (int file = 0; file < 800; ++file)
-                tree.AddChild(node, " 1.50 GB Track " + std::to_string((file * 7919) % 800) + (file % 3 ? ".mp3" : ".Mp3"));
+                tree.AddChild(node,
+                              " 1.50 GB Track " + std::to_string((file * 7919) % 800) + (file % 3 ? ".mp3" : ".Mp3"));
         }
     };
     TDirForm form;
@@ -268,10 +270,11 @@ TEST_F(DirFormTest, LongLabelsAreShownWholeAndScrollSideways)
     form.Tree().SetText(root, "   12.3  " + longName);
     form.TreeView->expandAll();
     form.Tree().AddChild(root, "    1.0  " + longName + "song.mp3");
-    QTest::qWait(200);  // the column follows at the next turn of the event loop
+    QTest::qWait(200); // the column follows at the next turn of the event loop
     const QFontMetrics metrics(form.TreeView->font());
     for (int row : {0, 1}) {
-        const QModelIndex index = row == 0 ? form.ItemModel().index(0, 0) : form.ItemModel().index(1, 0, form.ItemModel().index(0, 0));
+        const QModelIndex index =
+            row == 0 ? form.ItemModel().index(0, 0) : form.ItemModel().index(1, 0, form.ItemModel().index(0, 0));
         const QString label = index.data().toString();
         EXPECT_GE(form.TreeView->visualRect(index).width(), metrics.horizontalAdvance(label))
             << "cut: " << label.toStdString();
@@ -285,8 +288,8 @@ TEST_F(DirFormTest, FolderEmptiedBeforeItWasExpandedLosesItsButton)
 {
     TDirForm form;
     TTreeNode* root = form.Tree().Add("root");
-    TTreeNode* never = form.Tree().AddChild(root, "never");  // never expanded
-    TTreeNode* once = form.Tree().AddChild(root, "once");    // expanded, collapsed again
+    TTreeNode* never = form.Tree().AddChild(root, "never"); // never expanded
+    TTreeNode* once = form.Tree().AddChild(root, "once");   // expanded, collapsed again
     TTreeNode* leaf = form.Tree().AddChild(root, "leaf");
     form.Tree().AddChild(root, "last");
     form.Tree().AddChild(never, "file.mp3");
@@ -305,7 +308,7 @@ TEST_F(DirFormTest, FolderEmptiedBeforeItWasExpandedLosesItsButton)
     };
     ASSERT_NE(branch(never), branch(leaf)) << "a folder shows a button";
 
-    form.mp31->trigger();  // only the folder never expanded loses its child
+    form.mp31->trigger(); // only the folder never expanded loses its child
     EXPECT_EQ(branch(never), branch(leaf));
     form.Tree().Delete(once->Child(0));
     EXPECT_EQ(branch(once), branch(leaf));

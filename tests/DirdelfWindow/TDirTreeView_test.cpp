@@ -1,8 +1,8 @@
 // The tree's one column follows the labels shown: a label is never cut, however it came
 // into view, and the view scrolls sideways to its end.
+#include "Dirdelf/TTreeModel.h"
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TTreeItemModel.h"
-#include "Dirdelf/TTreeModel.h"
 
 #include <gtest/gtest.h>
 

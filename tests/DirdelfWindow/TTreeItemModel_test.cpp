@@ -1,6 +1,6 @@
-#include "DirdelfWindow/TTreeItemModel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
+#include "DirdelfWindow/TTreeItemModel.h"
 
 #include <gtest/gtest.h>
 

@@ -220,8 +220,11 @@ TEST_F(TreeSizesTest, SnapshotInStepsAfterCommandsBetweenSteps)
         {"a walked node deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(5)); }},
         {"a walked folder deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(1)); }},
         {"nodes not walked yet deleted", [](TTreeModel& t) { t.Delete(t.GetNodeFromIndex(t.Count() - 4000)); }},
-        {"the files of the folder being walked sorted by name", [](TTreeModel& t) {
-             t.SortChildren(t.TopLevelNode(0)->Child(1), [](const TTreeNode* a, const TTreeNode* b) { return std::string(a->Text()) < std::string(b->Text()); });
+        {"the files of the folder being walked sorted by name",
+         [](TTreeModel& t) {
+             t.SortChildren(t.TopLevelNode(0)->Child(1), [](const TTreeNode* a, const TTreeNode* b) {
+                 return std::string(a->Text()) < std::string(b->Text());
+             });
          }},
         {"the last folder deleted", [](TTreeModel& t) { t.Delete(t.TopLevelNode(0)->Child(2)); }},
         {"- *.mp3", [](TTreeModel& t) { DeleteMp3Nodes(t); }},
@@ -285,7 +288,7 @@ TEST(TreeSizesNames, NameBehindEverySizeTextAndNothingCutOffAStrippedName)
             const TNodeText text = n.Node->Text();
             const std::string stripped(text), sizeText = SizeLabel(n.Bytes);
             EXPECT_EQ(sizes.NameOf(n.Node), stripped.starts_with(sizeText) ? stripped.substr(sizeText.size())
-                                                                            : std::string(TrimControls(stripped)))
+                                                                           : std::string(TrimControls(stripped)))
                 << '"' << stripped << "\" " << n.Bytes;
         }
     }

@@ -4,10 +4,10 @@
 #include "ScanFixture.h"
 #include "WindowFixture.h"
 
+#include "Dirdelf/TTreeModel.h"
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "DirdelfWindow/TTreemapForm.h"
-#include "Dirdelf/TTreeModel.h"
 #include "MpegInfo/LocaleSettings.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers for the window tests: dialogs answered by the test, waiting for captions.
-#include "WindowKit/TDialogs.h"
 #include "DirdelfWindow/TDirForm.h"
 #include "MpegInfo/LocaleSettings.h"
+#include "WindowKit/TDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -28,8 +28,7 @@ namespace {
 TDirForm* Press(TMainForm& form)
 {
     TDirForm* opened = nullptr;
-    auto connection = QObject::connect(&form, &TMainForm::TreeWindowOpened,
-                                       [&](TDirForm* window) { opened = window; });
+    auto connection = QObject::connect(&form, &TMainForm::TreeWindowOpened, [&](TDirForm* window) { opened = window; });
     QTest::keyClick(&form, Qt::Key_Return);
     QObject::disconnect(connection);
     return opened;
@@ -125,7 +124,7 @@ TEST(MainForm, ChooserLeavesTheTreeWindowsUsable)
     ASSERT_TRUE(first && WaitFinished(*first));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
 
-    TDialogs::SetFolderChooser({});  // the real chooser from here on
+    TDialogs::SetFolderChooser({}); // the real chooser from here on
     bool checked = false;
     WhenModalOpens([&](QWidget* chooser) {
         checked = true;
@@ -142,7 +141,7 @@ TEST(MainForm, ChooserLeavesTheTreeWindowsUsable)
     TDirForm* second = Press(form);
     EXPECT_TRUE(checked);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->windowTitle(), QStringLiteral("Kvastra"));  // cancelled
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Kvastra")); // cancelled
     EXPECT_TRUE(answers.Errors.isEmpty());
 }
 
@@ -159,7 +158,7 @@ TEST(MainForm, TitleBarsShowTheCaptionsAlone)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(WindowManagerTitle(&form), QStringLiteral("Starta här"));
 
-    TDirForm* window = Press(form);  // cancelled: the design caption
+    TDirForm* window = Press(form); // cancelled: the design caption
     ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(WindowManagerTitle(window), QStringLiteral("Kvastra"));
     window->StartScan(dir.path().toStdString() + "/");

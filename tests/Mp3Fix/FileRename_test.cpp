@@ -41,7 +41,8 @@ TEST(FileRename, NamesThatCannotBeNamesMoveNothing)
     TTempFolder dir;
     fs::create_directory(dir.Path / "sub");
     WriteBytes(dir.File("a.mp3"), "x");
-    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "sub/a.mp3", "../a.mp3", std::string("a\0b", 3)}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"", ".", "..", "sub/a.mp3", "../a.mp3", std::string("a\0b", 3)}) {
         const TRenameResult r = RenameInFolder(dir.File("a.mp3"), bad);
         EXPECT_FALSE(r.Ok) << bad;
         EXPECT_FALSE(r.Error.empty());
@@ -79,8 +80,8 @@ TEST(ApplyNewName, WritesTheTagThenRenames)
     TMPEGAudio audio;
     audio.SetOnOpenError(nullptr);
     audio.SetFileName(dir.File("some_artist-some_title.mp3"));
-    const TApplyResult r = ApplyNewName(audio, dir.File("some_artist-some_title.mp3"), "some artist ",
-                                        "some title", "some artist - some title.mp3");
+    const TApplyResult r = ApplyNewName(audio, dir.File("some_artist-some_title.mp3"), "some artist ", "some title",
+                                        "some artist - some title.mp3");
     EXPECT_EQ(r.TagResult, 0);
     ASSERT_TRUE(r.Rename.Ok) << r.Rename.Error;
 
@@ -88,7 +89,7 @@ TEST(ApplyNewName, WritesTheTagThenRenames)
     check.SetOnOpenError(nullptr);
     check.SetFileName(dir.File("some artist - some title.mp3"));
     ASSERT_TRUE(check.IsTagged());
-    EXPECT_EQ(check.Artist(), "some artist");  // trailing blanks are not kept by the tag reading
+    EXPECT_EQ(check.Artist(), "some artist"); // trailing blanks are not kept by the tag reading
     EXPECT_EQ(check.Title(), "some title");
 }
 
@@ -114,7 +115,7 @@ TEST(ApplyNewName, OnlyAnUnwritableFileReportsItsTag)
 {
     TApplyResult result;
     EXPECT_EQ(TagWriteFailure(result, "/m/a.mp3"), "");
-    result.TagResult = -1;  // no regular file, such as a folder node: no tag by design
+    result.TagResult = -1; // no regular file, such as a folder node: no tag by design
     EXPECT_EQ(TagWriteFailure(result, "/m/Album"), "");
     result.TagResult = EACCES;
     const std::string message = TagWriteFailure(result, "/m/a.mp3");

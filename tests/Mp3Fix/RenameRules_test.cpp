@@ -46,7 +46,7 @@ TEST(RenameRules, SplitAtTheFirstHyphen)
         {"Artist - .mp3", "Artist ", ""},
         {"a - b-c.mp3", "a ", "b-c"},
         {"-x", "", ""},
-        {"Öst-Ä ö.mp3", "Öst", " ö"},  // the skipped character may be a multi-byte one
+        {"Öst-Ä ö.mp3", "Öst", " ö"}, // the skipped character may be a multi-byte one
     };
     for (const auto& c : cases) {
         const TSplitName split = SplitName(c.name);

@@ -58,7 +58,7 @@ protected:
     TTempFolder Dir;
     QWidget Owner;
     std::vector<QString> Errors;
-    std::vector<TRename> Renamed;  // what the dialogs reported: old path, new name
+    std::vector<TRename> Renamed; // what the dialogs reported: old path, new name
 };
 
 // The next widget that Tab reaches from `widget`.
@@ -137,8 +137,7 @@ TEST_F(Mp3Dialog, SplitThenEnterTagsAndRenamesInTheSameFolder)
     dialog->ID3Btn->click();
     EXPECT_EQ(Text(dialog->Artist), "some artist ");
     EXPECT_EQ(Text(dialog->Titel), "some title");
-    EXPECT_FALSE(TReadBack(Dir.File("some_artist-some_title.mp3")).Audio.IsTagged())
-        << "Uppdatera ID3 writes nothing";
+    EXPECT_FALSE(TReadBack(Dir.File("some_artist-some_title.mp3")).Audio.IsTagged()) << "Uppdatera ID3 writes nothing";
 
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_TRUE(Errors.empty());
@@ -148,7 +147,8 @@ TEST_F(Mp3Dialog, SplitThenEnterTagsAndRenamesInTheSameFolder)
     ASSERT_TRUE(TReadBack(renamed).Audio.IsTagged());
     EXPECT_EQ(StoredField(renamed, ArtistField), "some artist ");
     EXPECT_EQ(StoredField(renamed, TitleField), "some title");
-    EXPECT_EQ(Renamed, (std::vector<TRename>{{Dir.File("some_artist-some_title.mp3"), "some artist - some title.mp3"}}));
+    EXPECT_EQ(Renamed,
+              (std::vector<TRename>{{Dir.File("some_artist-some_title.mp3"), "some artist - some title.mp3"}}));
 }
 
 TEST_F(Mp3Dialog, SplitOfANameWithoutHyphenKeepsTheArtist)
@@ -166,7 +166,7 @@ TEST_F(Mp3Dialog, ArtistIsWrittenCutTo30Characters)
 {
     AddFile("a.mp3", Frames(10));
     TMp3* dialog = Open("a.mp3");
-    const std::string artist = "Åsa Öberg och Änglakören från Övre Ålsjön";  // 41 characters
+    const std::string artist = "Åsa Öberg och Änglakören från Övre Ålsjön"; // 41 characters
     dialog->NewFname->setText(QString::fromStdString(artist + " - Sång.mp3"));
     dialog->ID3Btn->click();
     EXPECT_EQ(Text(dialog->Artist), artist + " ");
@@ -175,7 +175,8 @@ TEST_F(Mp3Dialog, ArtistIsWrittenCutTo30Characters)
     const std::string renamed = Dir.File(artist + " - Sång.mp3");
     ASSERT_TRUE(TReadBack(renamed).Audio.IsTagged());
     // 30 characters, one byte each in the tag.
-    EXPECT_EQ(StoredField(renamed, ArtistField), "\xC5sa \xD6" "berg och \xC4nglak\xF6ren fr\xE5n ");
+    EXPECT_EQ(StoredField(renamed, ArtistField), "\xC5sa \xD6"
+                                                 "berg och \xC4nglak\xF6ren fr\xE5n ");
     EXPECT_EQ(StoredField(renamed, TitleField), "S\xE5ng");
 }
 
@@ -271,7 +272,7 @@ TEST_F(Mp3Dialog, TagWriteFailureEscapesAndLeavesNameLabelAndDialog)
     TMp3* dialog = Open("a-b.mp3");
     // A file-size limit at the current length makes appending the tag fail after the open.
     const std::uintmax_t length = fs::file_size(Dir.File("a-b.mp3"));
-    rlimit old {};
+    rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = old;
@@ -361,13 +362,14 @@ TEST_F(Mp3Dialog, OkReadsTheNewNameOnce)
 // keeps the focus through the read (greying it moved the focus to "Avbryt").
 TEST_F(Mp3Dialog, EnterPressesOkAfterTheFileIsRead)
 {
-    AddFile("a-b.mp3", std::string(2000, 'x') + Frames(10));  // a read that pumps messages
+    AddFile("a-b.mp3", std::string(2000, 'x') + Frames(10)); // a read that pumps messages
     SetOpenErrorPrompt([](const std::string&) { return uint16_t{5}; });
     TMp3* dialog = Open("a-b.mp3");
     EXPECT_EQ(dialog->focusWidget(), dialog->OkBtn);
     dialog->activateWindow();
     if (!QTest::qWaitForWindowActive(dialog))
-        GTEST_SKIP() << "the " << QGuiApplication::platformName().toStdString() << " platform did not activate the dialog";
+        GTEST_SKIP() << "the " << QGuiApplication::platformName().toStdString()
+                     << " platform did not activate the dialog";
     EXPECT_TRUE(dialog->OkBtn->hasFocus());
     EXPECT_TRUE(dialog->OkBtn->isDefault());
     QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);

@@ -61,7 +61,8 @@ TEST(DateTimeFormat, NearMidnightRoundsIntoTheNextDay)
 {
     const TDateTime almostNextDay = EncodeDateTime(2004, 2, 28, 23, 59, 59, 999) + 0.0004 / 86400.0;
     EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss.zzz", almostNextDay), "2004-02-28 23:59:59.999");
-    EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss", EncodeDateTime(2004, 2, 29, 0, 0, 0) - 1e-10), "2004-02-29 00:00:00");
+    EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss", EncodeDateTime(2004, 2, 29, 0, 0, 0) - 1e-10),
+              "2004-02-29 00:00:00");
 }
 
 TEST(DateTimeFormat, BadValuesAreRefused)
@@ -83,8 +84,8 @@ TEST(DateTimeFormat, NowIsToday)
 TEST(DateTimeFormat, DosDateTimeUnpacksOnlyRealDates)
 {
     auto pack = [](unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second) {
-        return static_cast<int32_t>(((year - 1980) << 25) | (month << 21) | (day << 16) | (hour << 11)
-                                    | (minute << 5) | (second / 2));
+        return static_cast<int32_t>(((year - 1980) << 25) | (month << 21) | (day << 16) | (hour << 11) | (minute << 5) |
+                                    (second / 2));
     };
     EXPECT_DOUBLE_EQ(UnpackDosDateTime(pack(2000, 2, 29, 23, 59, 58)), 36585 + 86398 / 86400.0);
     EXPECT_DOUBLE_EQ(UnpackDosDateTime(pack(1980, 1, 1, 0, 0, 0)), 29221);

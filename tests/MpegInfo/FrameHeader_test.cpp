@@ -85,16 +85,12 @@ TEST(CalcFrameLength, StandardLengths)
         bool padding;
         int32_t length;
     } const cases[] = {
-        {1, 3, 44100, 128, false, 417},
-        {1, 3, 44100, 128, true, 418},
-        {2, 3, 22050, 64, false, 208},  // 576 samples per frame: 72000 x rate / frequency
-        {3, 3, 8000, 8, false, 72},
-        {1, 1, 48000, 384, true, 388},  // layer I counts 4-byte slots
-        {2, 1, 22050, 32, false, 68},
-        {2, 2, 22050, 64, false, 417},  // layer II keeps 1152 samples in every version
-        {1, 0, 44100, 128, false, 417}, // no layer: the 144000 form
-        {1, 3, 0, 128, true, 0},
-        {1, 3, -5, 128, true, 0},
+        {1, 3, 44100, 128, false, 417}, {1, 3, 44100, 128, true, 418},
+        {2, 3, 22050, 64, false, 208}, // 576 samples per frame: 72000 x rate / frequency
+        {3, 3, 8000, 8, false, 72},     {1, 1, 48000, 384, true, 388}, // layer I counts 4-byte slots
+        {2, 1, 22050, 32, false, 68},   {2, 2, 22050, 64, false, 417}, // layer II keeps 1152 samples in every version
+        {1, 0, 44100, 128, false, 417},                                // no layer: the 144000 form
+        {1, 3, 0, 128, true, 0},        {1, 3, -5, 128, true, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CalcFrameLength(c.version, c.layer, c.sampleRate, c.bitRate, c.padding), c.length)

@@ -32,12 +32,18 @@ TEST(Windows1252, RoundTripAndUnmappable)
         {"\u0081\u008D", "\x81\x8D", true},
         // The no-break space is the first byte above the C1 range, and the thousands
         // separator of Swedish number texts.
-        {"1\u00A0" "000", "1\xA0" "000", true},
+        {"1\u00A0"
+         "000",
+         "1\xA0"
+         "000",
+         true},
         {std::string("a\0b", 3), std::string("a\0b", 3), true},
         {"a\u0416b\U0001F600", "a?b?", false}, // no Windows-1252 byte
         // Malformed UTF-8: each byte becomes "?", an overlong NUL included.
         {"x\xFFy", "x?y", false},
-        {"a\xE0\x80\x80" "b", "a???b", false},
+        {"a\xE0\x80\x80"
+         "b",
+         "a???b", false},
         {"\xC0\x80\xED\xA0\x80", "?????", false},
         {"\xF0\x80\x81\x81\xF4\x90\x80\x80", "????????", false}, // overlong "A", above U+10FFFF
     };

@@ -19,8 +19,7 @@ protected:
 
     // Writes Bytes as file Name, grown (sparse, with zeros) to Length bytes when Length is
     // larger and followed by Tag, then reads it with no open-error handler.
-    void Read(const std::string& name, const std::string& bytes, std::uintmax_t length = 0,
-              const std::string& tag = "")
+    void Read(const std::string& name, const std::string& bytes, std::uintmax_t length = 0, const std::string& tag = "")
     {
         const std::string path = Folder.File(name);
         WriteBytes(path, bytes);
@@ -52,22 +51,22 @@ TEST_F(MacroCatalogue, EntriesInRegistrationOrder)
     ASSERT_EQ(d.Count(), 86);
     EXPECT_EQ(d.Delimiter(), '%');
     const char* const shortNames[86] = {
-        "FN", "FNS", "FP", "VL", "T", "ET", "GT", "FD", "FDTFS", "FT", "A", "EA", "GA", "ALB", "Y",
-        "CMNT", "G", "GNR", "TR", "D", "DC", "DM", "DMC", "DF", "L", "LC", "LK", "LKC", "LM", "V",
-        "LY", "LYN", "SR", "SRK", "BR", "EP", "EP*", "C", "C*", "O", "O*", "M", "S", "PV", "CD",
-        "CT", "NL", "#", "TB", "nnn", "", "FPN", "GAT", "FPR", "N", "FC", "FCC", "GN", "GFN", "GFC",
-        "GFCC", "AC", "GC", "GD", "GDC", "GDM", "GDMC", "GDF", "GL", "GLC", "GLK", "GLK", "GLM",
-        "DS", "DSC", "DSM", "DSMC", "DSF", "LS", "LSC", "LKS", "LKSC", "LMS", "OD", "OP", "TN",
+        "FN",   "FNS",  "FP",  "VL",  "T",   "ET",  "GT",   "FD",  "FDTFS", "FT",  "A",   "EA",  "GA",  "ALB", "Y",
+        "CMNT", "G",    "GNR", "TR",  "D",   "DC",  "DM",   "DMC", "DF",    "L",   "LC",  "LK",  "LKC", "LM",  "V",
+        "LY",   "LYN",  "SR",  "SRK", "BR",  "EP",  "EP*",  "C",   "C*",    "O",   "O*",  "M",   "S",   "PV",  "CD",
+        "CT",   "NL",   "#",   "TB",  "nnn", "",    "FPN",  "GAT", "FPR",   "N",   "FC",  "FCC", "GN",  "GFN", "GFC",
+        "GFCC", "AC",   "GC",  "GD",  "GDC", "GDM", "GDMC", "GDF", "GL",    "GLC", "GLK", "GLK", "GLM", "DS",  "DSC",
+        "DSM",  "DSMC", "DSF", "LS",  "LSC", "LKS", "LKSC", "LMS", "OD",    "OP",  "TN",
     };
     for (int i = 0; i < 86; ++i) {
         const TMacro& m = d.Macros(i);
         EXPECT_EQ(m.ShortName, shortNames[i]) << "entry " << i + 1;
         EXPECT_EQ(m.DefaultCase, 'N') << "entry " << i + 1;
-        const TMacroKind kind = i < 43 ? TMacroKind::mkData
-                              : i < 46 ? TMacroKind::mkSystem
-                              : i < 51 ? TMacroKind::mkNoExec
-                              : i < 53 ? TMacroKind::mkTemplate
-                                       : TMacroKind::mkList;
+        const TMacroKind kind = i < 43   ? TMacroKind::mkData
+                                : i < 46 ? TMacroKind::mkSystem
+                                : i < 51 ? TMacroKind::mkNoExec
+                                : i < 53 ? TMacroKind::mkTemplate
+                                         : TMacroKind::mkList;
         EXPECT_EQ(m.Kind, kind) << "entry " << i + 1;
         EXPECT_EQ(m.ValueProc.index() != 0, i < 46) << "entry " << i + 1;
         EXPECT_EQ(m.Template.empty(), i != 51 && i != 52) << "entry " << i + 1;
@@ -78,7 +77,7 @@ TEST_F(MacroCatalogue, EntriesInRegistrationOrder)
     EXPECT_EQ(first.DefaultAlign, 'L');
     EXPECT_EQ(first.Description, "Mpeg audio file name");
     EXPECT_EQ(first.Group, "Mpeg audio file");
-    EXPECT_EQ(d.Macros(40).DefaultWidth, 3); // Original*, unlike ErrorProt* and Copyright*
+    EXPECT_EQ(d.Macros(40).DefaultWidth, 3);  // Original*, unlike ErrorProt* and Copyright*
     EXPECT_EQ(d.Macros(43).DefaultWidth, 12); // ProgramVersion: the length of its value
     EXPECT_EQ(d.Macros(44).DefaultAlign, 'R');
     EXPECT_EQ(d.Macros(51).Template, "%FP,T%%FN,T%");

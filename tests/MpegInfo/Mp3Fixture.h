@@ -52,8 +52,8 @@ inline std::string Frames(int count, uint32_t word = Word128k, std::size_t lengt
 }
 
 // A 128-byte ID3v1 block with the given texts (bytes as stored), genre and track.
-inline std::string TagBlock(const std::string& title, const std::string& artist, uint8_t genre = 17,
-                            uint8_t track = 0, const std::string& marker = "TAG")
+inline std::string TagBlock(const std::string& title, const std::string& artist, uint8_t genre = 17, uint8_t track = 0,
+                            const std::string& marker = "TAG")
 {
     std::string block(128, '\0');
     block.replace(0, 3, marker);

@@ -78,11 +78,12 @@ protected:
 
 TEST(ReportSections, SectionLinesSplitTheTemplate)
 {
-    const TReportSections s = SplitReportSections("top\n[footer]\r\nF\n[header]\nH1\n\nH2\n[item] \n"
-                                                  "[group-header]\nGH[item]\n[group-footer]\nGF\n[item]\nI\n[header]\nH3");
-    EXPECT_EQ(s.Item, "top\nI\n");                  // text before the first section line belongs to the item
-    EXPECT_EQ(s.Footer, "F\n");                     // a carriage return before the line feed is allowed
-    EXPECT_EQ(s.Header, "H1\n\nH2\n[item] \nH3");   // "[item] " is no section line; [header] twice
+    const TReportSections s =
+        SplitReportSections("top\n[footer]\r\nF\n[header]\nH1\n\nH2\n[item] \n"
+                            "[group-header]\nGH[item]\n[group-footer]\nGF\n[item]\nI\n[header]\nH3");
+    EXPECT_EQ(s.Item, "top\nI\n");                // text before the first section line belongs to the item
+    EXPECT_EQ(s.Footer, "F\n");                   // a carriage return before the line feed is allowed
+    EXPECT_EQ(s.Header, "H1\n\nH2\n[item] \nH3"); // "[item] " is no section line; [header] twice
     EXPECT_EQ(s.GroupHeader, "GH[item]\n");
     EXPECT_EQ(s.GroupFooter, "GF\n");
     EXPECT_EQ(SplitReportSections("%FN,T%").Item, "%FN,T%");
@@ -106,6 +107,7 @@ TEST_F(Report, TemplatesAgainstHandWorkedOutputs)
         std::optional<std::string> Output;
         std::string Expected;
     };
+    // clang-format off
     const TCase cases[] = {
         {"counts and numbers per group, sorted by title", counts, "%GA,T%", "%GT,T%", {},
          "FC=5 AC=3 GC=3\n"
@@ -137,6 +139,7 @@ TEST_F(Report, TemplatesAgainstHandWorkedOutputs)
          "Gamma N association error!!!  GFN association error!!!  0\n"
          "GN association error!!! \n"},
     };
+    // clang-format on
     for (const TCase& c : cases) {
         TReportSettings settings;
         settings.TemplateFile = "/somewhere/report.tpl";
@@ -172,7 +175,8 @@ TEST_F(Report, FilesWithEqualKeysFollowTheirPathsAndTheRanksGiven)
 TEST_F(Report, KeyErrorsSayWhichKey)
 {
     const std::string tooWide = "%GA,R,5000%";
-    const auto keyError = [&](const std::string& groupBy, const std::string& sortBy) -> std::optional<EReportKeyError::TKey> {
+    const auto keyError = [&](const std::string& groupBy,
+                              const std::string& sortBy) -> std::optional<EReportKeyError::TKey> {
         TReportSettings settings;
         settings.GroupBy = groupBy;
         settings.SortBy = sortBy;

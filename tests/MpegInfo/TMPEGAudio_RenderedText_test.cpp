@@ -3,8 +3,8 @@
 
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/Hooks.h"
-#include "MpegInfo/TMacroDefinitions.h"
 #include "MpegInfo/TMPEGAudio.h"
+#include "MpegInfo/TMacroDefinitions.h"
 
 #include <gtest/gtest.h>
 
@@ -125,8 +125,7 @@ TEST_F(RenderedText, ErrorDuringARefreshLeavesTheSetterAndKeepsTheAnalysis)
     TMacroDefinitions failing;
     failing.AddMacro("A", "Artist", 30, 'L', 'N', "", "Test", TMacroKind::mkData,
                      TMacroDataProc([](const TMacroData& d) { return d.As<TMPEGAudio>().Info().Artist; }), "");
-    failing.AddMacro("BOOM", "", 8, 'R', 'N', "", "Test", TMacroKind::mkData,
-                     TMacroDataProc([](const TMacroData& d) {
+    failing.AddMacro("BOOM", "", 8, 'R', 'N', "", "Test", TMacroKind::mkData, TMacroDataProc([](const TMacroData& d) {
                          // Fails once the artist has been changed to "Boom".
                          const bool fail = d.As<TMPEGAudio>().Info().Artist == "Boom";
                          return std::to_string(SecondsToTime(fail ? 86400 : 0));

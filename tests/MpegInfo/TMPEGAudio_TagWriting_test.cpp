@@ -162,13 +162,11 @@ TEST_F(TagWriting, ReadOnlyFileGivesTheOpenError)
 TEST_F(TagWriting, WriteFailureAfterOpenIsAnInOutErrorNamingTheFile)
 {
     const std::string path = Make(Frames(2));
-    auto openFiles = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
-    };
+    auto openFiles = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
     const auto filesBefore = openFiles();
     // A file-size limit at the current length makes the append fail with EFBIG.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
+    rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     rlimit limit = old;
     limit.rlim_cur = 2 * 417;
@@ -229,7 +227,7 @@ TEST_F(TagWriting, FailedWriteKeepsTheOldEndOfTheFile)
         const pid_t child = ::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
-            rlimit size {};
+            rlimit size{};
             ::getrlimit(RLIMIT_FSIZE, &size);
             size.rlim_cur = limit;
             ::setrlimit(RLIMIT_FSIZE, &size);

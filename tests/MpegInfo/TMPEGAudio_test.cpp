@@ -194,16 +194,16 @@ TEST(XingHeader, AppliedFromBytes)
         uint16_t Duration, FrameLength;
     };
     const TRow rows[] = {
-        {1, 3, 44100, 15, 10000, true, 261, 100},  // 1152 / 44100 x 10000 = 261.22
-        {2, 3, 16000, 1, 10000, true, 360, 100},   // MPEG 2 layer III: 576 samples a frame
-        {1, 1, 48000, 1, 125, true, 1, 8000},      // layer I: 384 x 125 / 48000 = 1.0
-        {1, 3, 44100, 1, 19, true, 0, 52631},      // 0.496 s rounds to 0
-        {1, 3, 44100, 14, 10000, false, 0, 417},   // flag 1 clear: no frame count
-        {1, 3, 44100, 1, 0, false, 0, 417},        // a count of 0
+        {1, 3, 44100, 15, 10000, true, 261, 100},     // 1152 / 44100 x 10000 = 261.22
+        {2, 3, 16000, 1, 10000, true, 360, 100},      // MPEG 2 layer III: 576 samples a frame
+        {1, 1, 48000, 1, 125, true, 1, 8000},         // layer I: 384 x 125 / 48000 = 1.0
+        {1, 3, 44100, 1, 19, true, 0, 52631},         // 0.496 s rounds to 0
+        {1, 3, 44100, 14, 10000, false, 0, 417},      // flag 1 clear: no frame count
+        {1, 3, 44100, 1, 0, false, 0, 417},           // a count of 0
         {1, 3, 44100, 1, 0xFFFFFFFF, true, 62968, 0}, // 112,195,064 s, kept in its low 16 bits
     };
     for (const TRow& row : rows) {
-        std::array<uint8_t, XingHeaderSize> header {'X', 'i', 'n', 'g'};
+        std::array<uint8_t, XingHeaderSize> header{'X', 'i', 'n', 'g'};
         for (int i = 0; i < 4; ++i) {
             header[4 + i] = static_cast<uint8_t>(row.Flags >> (24 - 8 * i));
             header[8 + i] = static_cast<uint8_t>(row.Frames >> (24 - 8 * i));
@@ -228,7 +228,8 @@ TEST(XingHeader, AppliedFromBytes)
 
     // The marker stands behind the side information, by version and channel mode.
     TMPEGFileInfo info;
-    const std::tuple<uint8_t, uint8_t, int64_t> offsets[] = {{1, 0, 36}, {1, 3, 21}, {2, 1, 21}, {2, 3, 13}, {3, 3, 13}};
+    const std::tuple<uint8_t, uint8_t, int64_t> offsets[] = {
+        {1, 0, 36}, {1, 3, 21}, {2, 1, 21}, {2, 3, 13}, {3, 3, 13}};
     for (const auto& [version, mode, offset] : offsets) {
         info.Version = version;
         info.Mode = mode;
@@ -410,7 +411,7 @@ TEST_F(MPEGAudio, SearchLimit)
 TEST_F(MPEGAudio, FileDateTimeIsTheLocalModificationTime)
 {
     Read(Frames(2));
-    std::tm local {};
+    std::tm local{};
     local.tm_year = 2001 - 1900;
     local.tm_mon = 1;
     local.tm_mday = 3;

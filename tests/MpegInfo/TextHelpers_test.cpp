@@ -31,10 +31,8 @@ TEST(TextHelpers, WordCountCountsDelimitersButNotATrailingOne)
 TEST(TextHelpers, ExtractWordFollowsTheWordCount)
 {
     const TWordCase cases[] = {
-        {"a,b,c", 2, "b"}, {"a,b", 3, ""},  {"a,b", 0, ""},   {",a", 1, ""},
-        {",a", 2, "a"},    {"a,", 2, ""},   {"a,,b", 2, ""},  {"a,,b", 3, "b"},
-        {"abc", 1, "abc"}, {" x , y ", 2, " y "}, {"a,b", -1, ""},
-        {"å,ö", 2, "ö"},
+        {"a,b,c", 2, "b"}, {"a,b", 3, ""},   {"a,b", 0, ""},    {",a", 1, ""},         {",a", 2, "a"},  {"a,", 2, ""},
+        {"a,,b", 2, ""},   {"a,,b", 3, "b"}, {"abc", 1, "abc"}, {" x , y ", 2, " y "}, {"a,b", -1, ""}, {"å,ö", 2, "ö"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExtractWord(c.S, c.N, Comma), c.Word) << "«" << c.S << "», " << c.N;
@@ -94,7 +92,7 @@ TEST(TextHelpers, LongTextIsHandledOverItsWholeLength)
 TEST(TextHelpers, IsNumericTextAcceptsDigitsAndFullStopsOnly)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"", false}, {"0", true}, {"1.5", true}, {".", true}, {"1.2.3", true},
+        {"", false},    {"0", true},   {"1.5", true}, {".", true},    {"1.2.3", true},
         {"12a", false}, {"-1", false}, {" 1", false}, {"1,5", false},
     };
     for (const auto& [S, Numeric] : cases)
@@ -150,11 +148,22 @@ TEST(TextHelpers, TryParseIntReadsWholeNumbers)
         bool Ok;
         int Value;
     } const cases[] = {
-        {"12", true, 12},  {"+7", true, 7},   {"-3", true, -3},    {"$1F", true, 31},
-        {"0x1f", true, 31}, {"-$10", true, -16}, {"2147483647", true, 2147483647},
-        {"-2147483648", true, -2147483647 - 1}, {"2147483648", false, 0}, {"", false, 0},
-        {"-", false, 0},   {"$", false, 0},   {"1.5", false, 0},   {" 1", false, 0},
-        {"12a", false, 0}, {"0x", false, 0},
+        {"12", true, 12},
+        {"+7", true, 7},
+        {"-3", true, -3},
+        {"$1F", true, 31},
+        {"0x1f", true, 31},
+        {"-$10", true, -16},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"1.5", false, 0},
+        {" 1", false, 0},
+        {"12a", false, 0},
+        {"0x", false, 0},
     };
     for (const auto& c : cases) {
         int value = 0;

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,7 +144,9 @@ TEST_F(FolderWalk, LinksAreFilesOfTheirOwnSize)
     EXPECT_EQ(lines[0], "   10.0  " + RootPath()) << "the linked folder counts once, where it is";
     EXPECT_EQ(lines[1], "\t   10.0  big");
     EXPECT_EQ(lines[2], "\t\t   10.0  data");
-    const auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
     EXPECT_TRUE(has("\t    0.0  many"));
     EXPECT_TRUE(has("\t\t    0.0  link49"));
     for (const auto& [name, target] : links)

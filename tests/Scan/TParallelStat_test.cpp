@@ -48,7 +48,8 @@ TEST(ParallelStat, EveryEntryGetsItsOwnFactsAtEverySize)
     TParallelStat stat;
     // Below the shared size, just above it, and large; many rounds, so that the helper
     // joins early, late and not at all.
-    for (size_t count : {size_t(1), TParallelStat::SharedFrom, TParallelStat::SharedFrom + 1, size_t(256), names.size()}) {
+    for (size_t count :
+         {size_t(1), TParallelStat::SharedFrom, TParallelStat::SharedFrom + 1, size_t(256), names.size()}) {
         for (int round = 0; round < 40; ++round) {
             std::vector<TStatResult> results(count);
             for (TStatResult& result : results)

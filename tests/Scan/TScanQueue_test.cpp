@@ -77,10 +77,18 @@ void PushChange(TScanQueue& queue, const TChange& change, uint64_t position)
 {
     const TEntryFacts facts{.ApparentBytes = change.Bytes, .Inode = position};
     switch (change.Kind) {
-    case 'R': queue.PushRoot(change.Name, facts); break;
-    case 'F': queue.PushFile(change.Name, change.Bytes, facts); break;
-    case 'D': queue.PushFolder(change.Name, facts); break;
-    case 'E': queue.PushFinish(change.Bytes, change.ListError); break;
+    case 'R':
+        queue.PushRoot(change.Name, facts);
+        break;
+    case 'F':
+        queue.PushFile(change.Name, change.Bytes, facts);
+        break;
+    case 'D':
+        queue.PushFolder(change.Name, facts);
+        break;
+    case 'E':
+        queue.PushFinish(change.Bytes, change.ListError);
+        break;
     }
 }
 
@@ -88,7 +96,10 @@ void PushChange(TScanQueue& queue, const TChange& change, uint64_t position)
 // then when asked to.
 class TQueueSink : public TRecordingSink {
 public:
-    explicit TQueueSink(bool dawdle = false) : FDawdle(dawdle) {}
+    explicit TQueueSink(bool dawdle = false)
+        : FDawdle(dawdle)
+    {
+    }
     void Root(std::string_view path, const TEntryFacts& facts) override
     {
         Check(facts, 0);
@@ -190,8 +201,9 @@ TRingEnds RingEndsOf(const std::vector<TChange>& changes, uint32_t capacity)
         const uint64_t size = RecordBytesOf(change);
         const uint64_t tail = capacity - at % capacity;
         if (tail < size) {
-            (tail < HeaderBytes() ? ends.SkippedBelowHeader
-                                  : tail == HeaderBytes() ? ends.SkippedOneHeader : ends.SkippedMore)++;
+            (tail < HeaderBytes()    ? ends.SkippedBelowHeader
+             : tail == HeaderBytes() ? ends.SkippedOneHeader
+                                     : ends.SkippedMore)++;
             at += tail;
         }
         at += size;

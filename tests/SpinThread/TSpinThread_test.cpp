@@ -1,8 +1,8 @@
 #include "ScanFixture.h"
 
-#include "MpegInfo/LocaleSettings.h"
 #include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeApplier.h"
+#include "MpegInfo/LocaleSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,9 @@ using ScanTest = ScanFolderTest;
 class AddTrigger : public TTreeObserver {
 public:
     AddTrigger(TTreeModel& tree, std::string suffix, std::function<void(TTreeNode*)> action)
-        : FTree(tree), FSuffix(std::move(suffix)), FAction(std::move(action))
+        : FTree(tree)
+        , FSuffix(std::move(suffix))
+        , FAction(std::move(action))
     {
         FTree.AddObserver(this);
     }
@@ -129,11 +131,10 @@ TEST_F(ScanTest, RelabelledOpenFolderGetsItsSizeInFront)
 {
     MakeFile(Root() / "My Folder/trigger", 1048576);
     TTreeModel tree;
-    AddTrigger trigger(tree, "trigger",
-                       [&](TTreeNode* node) { tree.SetText(node->Parent(), "Folder"); });
+    AddTrigger trigger(tree, "trigger", [&](TTreeNode* node) { tree.SetText(node->Parent(), "Folder"); });
     ScanAndWait(RootPath(), tree);
-    EXPECT_EQ(TreeLines(tree), (std::vector<std::string>{"    1.0  " + RootPath(), "\t    1.0  Folder",
-                                                         "\t\t    1.0  trigger"}));
+    EXPECT_EQ(TreeLines(tree),
+              (std::vector<std::string>{"    1.0  " + RootPath(), "\t    1.0  Folder", "\t\t    1.0  trigger"}));
 }
 
 TEST_F(ScanTest, TwoScansFillTheirOwnTrees)
@@ -216,9 +217,9 @@ TEST(ScanTotals, SaturateAtTheLargestCount)
     ScanAndWait(dir.path().toStdString() + "/", tree);
     const std::string largest = SizeLabel(INT64_MAX);
     ASSERT_EQ(largest, "8,589,934,592.00 GB ");
-    EXPECT_EQ(TreeLines(tree), (std::vector<std::string>{largest + dir.path().toStdString() + "/", "\t" + largest + "sub",
-                                                         "\t\t4,294,967,296.00 GB b", "\t\t4,294,967,296.00 GB a",
-                                                         "\t4,294,967,296.00 GB c"}));
+    EXPECT_EQ(TreeLines(tree), (std::vector<std::string>{largest + dir.path().toStdString() + "/",
+                                                         "\t" + largest + "sub", "\t\t4,294,967,296.00 GB b",
+                                                         "\t\t4,294,967,296.00 GB a", "\t4,294,967,296.00 GB c"}));
 }
 
 // The stream of changes, applied in order, is the tree: replaying a recorded scan through
@@ -242,7 +243,11 @@ TEST_F(ScanTest, AChangeThatFailsEndsTheScan)
     for (const size_t failing : {size_t{0}, size_t{1}, size_t{1500}, all.size() - 1}) {
         class TFailingSink : public TTreeApplier {
         public:
-            TFailingSink(TTreeModel& tree, size_t failing) : TTreeApplier(tree), Failing(failing) {}
+            TFailingSink(TTreeModel& tree, size_t failing)
+                : TTreeApplier(tree)
+                , Failing(failing)
+            {
+            }
             void Count()
             {
                 if (Calls++ == Failing)
@@ -291,7 +296,12 @@ TEST_F(ScanTest, AStopRequestEndsTheScanAfterTheChangesApplied)
     TSpinThread scan(RootPath(), applier);
     class TStopAt : public TTreeObserver {
     public:
-        TStopAt(TTreeModel& tree, TSpinThread& scan) : FTree(tree), FScan(scan) { FTree.AddObserver(this); }
+        TStopAt(TTreeModel& tree, TSpinThread& scan)
+            : FTree(tree)
+            , FScan(scan)
+        {
+            FTree.AddObserver(this);
+        }
         ~TStopAt() override { FTree.RemoveObserver(this); }
         void NodeAdded(TTreeNode*) override
         {

@@ -73,7 +73,8 @@ TEST_P(LayoutInvariants, AreasContainmentCoverAndNoOverlap)
         for (size_t i = 0; i < kids.size(); ++i) {
             covered += tiles[kids[i]].Rect.Area();
             for (size_t j = i + 1; j < kids.size(); ++j)
-                EXPECT_FALSE(Overlap(tiles[kids[i]].Rect, tiles[kids[j]].Rect)) << c.Name << ": " << kids[i] << ", " << kids[j];
+                EXPECT_FALSE(Overlap(tiles[kids[i]].Rect, tiles[kids[j]].Rect))
+                    << c.Name << ": " << kids[i] << ", " << kids[j];
         }
         EXPECT_NEAR(covered, tiles[folder].Rect.Area(), 1e-6 * c.Bounds.Area()) << c.Name << ": folder tile " << folder;
     }
@@ -109,7 +110,8 @@ TEST(SquarifiedLayout, TinyChildrenAreTheirFolderOwnArea)
 {
     const TSizeTree tree = SizeTreeFromText(ManyTinyText);
     const std::vector<TTile> tiles = SquarifiedLayout(tree, {0, 0, 160, 100});
-    const auto small = std::find_if(tiles.begin(), tiles.end(), [&](const TTile& t) { return tree.Name(t.Node) == "small"; });
+    const auto small =
+        std::find_if(tiles.begin(), tiles.end(), [&](const TTile& t) { return tree.Name(t.Node) == "small"; });
     ASSERT_NE(small, tiles.end());
     EXPECT_NEAR(small->Rect.Area(), 200 * 16000.0 / 1500200, 1e-9);
     const TTile& own = *(small + 1);

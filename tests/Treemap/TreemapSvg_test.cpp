@@ -43,12 +43,14 @@ std::map<std::string, TElement> ReadBack(const std::string& svg)
             const std::string tag = xml.name().toString().toStdString();
             if (a.hasAttribute("data-path")) {
                 const std::string path = a.value("data-path").toString().toStdString();
-                elements[path] = {tag, a.value("data-size").toLongLong(), folders.empty() ? "" : folders.back(), "", 0, 0, 0, 0};
+                elements[path] = {
+                    tag, a.value("data-size").toLongLong(), folders.empty() ? "" : folders.back(), "", 0, 0, 0, 0};
                 if (tag == "g")
                     folders.push_back(path);
             }
             if (tag == "rect") {
-                lastRectOwner = a.hasAttribute("data-path") ? a.value("data-path").toString().toStdString() : folders.back();
+                lastRectOwner =
+                    a.hasAttribute("data-path") ? a.value("data-path").toString().toStdString() : folders.back();
                 TElement& e = elements[lastRectOwner];
                 e.X = a.value("x").toDouble();
                 e.Y = a.value("y").toDouble();

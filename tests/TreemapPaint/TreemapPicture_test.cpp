@@ -15,7 +15,8 @@ namespace {
 // channel when the pixel is a shade of that colour.
 bool IsShadeOf(QRgb pixel, TColour colour)
 {
-    const double r = qRed(pixel) / double(colour.R), g = qGreen(pixel) / double(colour.G), b = qBlue(pixel) / double(colour.B);
+    const double r = qRed(pixel) / double(colour.R), g = qGreen(pixel) / double(colour.G),
+                 b = qBlue(pixel) / double(colour.B);
     return std::abs(r - g) < 0.03 && std::abs(g - b) < 0.03 && r > 0.1;
 }
 

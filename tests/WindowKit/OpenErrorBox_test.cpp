@@ -1,8 +1,8 @@
+#include "MpegInfo/Hooks.h"
+#include "MpegInfo/TMPEGAudio.h"
 #include "WindowKit/OpenErrorBox.h"
 #include "WindowKit/QtTranslations.h"
 #include "WindowKit/TDialogs.h"
-#include "MpegInfo/Hooks.h"
-#include "MpegInfo/TMPEGAudio.h"
 
 #include "ModalAnswer.h"
 #include "Mp3Fixture.h"
@@ -10,11 +10,11 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ struct TSeenBox {
 class TBoxAnswerer {
 public:
     using TAnswer = std::function<void(QMessageBox*)>;
-    explicit TBoxAnswerer(std::vector<TAnswer> answers) : FAnswers(std::move(answers))
+    explicit TBoxAnswerer(std::vector<TAnswer> answers)
+        : FAnswers(std::move(answers))
     {
         QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
         FTimer.start(10);
@@ -104,8 +105,8 @@ TEST(OpenErrorBox, LooksAsSpecifiedAndAnswersByButton)
 
 TEST(OpenErrorBox, EscapeAndCloseAnswerCancel)
 {
-    TBoxAnswerer answerer({[](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
-                           [](QMessageBox* box) { box->close(); }});
+    TBoxAnswerer answerer(
+        {[](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, [](QMessageBox* box) { box->close(); }});
     EXPECT_EQ(ShowOpenErrorBox("Error openning file: x"), 2);
     EXPECT_EQ(ShowOpenErrorBox("Error openning file: x"), 2);
     EXPECT_EQ(answerer.Seen.size(), 2u);

@@ -72,10 +72,11 @@ std::vector<std::string> Complete(const std::vector<std::string>& words, const s
     std::string typed;
     for (const std::string& word : words)
         typed += " " + ShellQuote(word);
-    const std::string script = "cd " + ShellQuote(folder) + " && PATH=" + ShellQuote(fs::path(KVASTRA_CLI).parent_path().string())
-                               + ":$PATH && source " + ShellQuote(Completion) + " && COMP_WORDS=(kvastra-cli" + typed
-                               + ") && COMP_CWORD=" + std::to_string(words.size())
-                               + " && _kvastra_cli && printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
+    const std::string script = "cd " + ShellQuote(folder) +
+                               " && PATH=" + ShellQuote(fs::path(KVASTRA_CLI).parent_path().string()) +
+                               ":$PATH && source " + ShellQuote(Completion) + " && COMP_WORDS=(kvastra-cli" + typed +
+                               ") && COMP_CWORD=" + std::to_string(words.size()) +
+                               " && _kvastra_cli && printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
     std::istringstream out(RunShell("bash -c " + ShellQuote(script)).Out);
     std::vector<std::string> offered;
     for (std::string line; std::getline(out, line);)
@@ -136,7 +137,7 @@ TEST(Completion, CommandsOptionsValuesAndOperands)
     EXPECT_EQ(Complete({"report", "--esc"}), Words{"--escape"});
     EXPECT_EQ(Complete({"report", "--escape", ""}), (Words{"csv", "html", "none"}));
     EXPECT_EQ(Complete({"tree", "--format", "n"}), Words{"ncdu"});
-    EXPECT_EQ(Complete({"tree", ""}, dir.Path), Words{"Music"});           // a folder
+    EXPECT_EQ(Complete({"tree", ""}, dir.Path), Words{"Music"});               // a folder
     EXPECT_EQ(Complete({"tag", ""}, dir.Path), (Words{"Music", "notes.txt"})); // a file
     // Every option of every command.
     for (const std::string& command : Commands()) {

@@ -28,9 +28,9 @@ protected:
     // `kvastra-cli report` run through a shell, `before` in front of the program.
     TCliRun Report(const std::string& output, const std::string& before = "", const std::string& tpl = "big.tpl")
     {
-        const std::string command = before + ShellQuote(KVASTRA_CLI) + " report --template "
-                                    + ShellQuote(Scratch.File(tpl)) + " " + output + " " + ShellQuote(Dir.File("Music"))
-                                    + " 2>" + ShellQuote(Scratch.File("err"));
+        const std::string command = before + ShellQuote(KVASTRA_CLI) + " report --template " +
+                                    ShellQuote(Scratch.File(tpl)) + " " + output + " " + ShellQuote(Dir.File("Music")) +
+                                    " 2>" + ShellQuote(Scratch.File("err"));
         TCliRun run = RunShell(command);
         run.Err = ReadBytes(Scratch.File("err"));
         return run;
@@ -88,7 +88,8 @@ TEST_F(CliOutput, DiskFaultsNameTheOutputAndKeepTheOldFile)
         EXPECT_EQ(ListsFolder(), std::set<std::string>{"out.txt"});
     }
     // The tree command writes through the same output.
-    const TCliRun tree = RunCli({"tree", Dir.File("Music"), "--format", "ncdu", "-o", "/dev/full"}, Scratch.File("err"));
+    const TCliRun tree =
+        RunCli({"tree", Dir.File("Music"), "--format", "ncdu", "-o", "/dev/full"}, Scratch.File("err"));
     EXPECT_EQ(tree.Status, 1);
     EXPECT_EQ(tree.Err, "kvastra-cli: tree: /dev/full: No space left on device\n");
 }
@@ -98,10 +99,12 @@ TEST_F(CliOutput, DiskFaultsNameTheOutputAndKeepTheOldFile)
 TEST_F(CliOutput, AFullFileSystemKeepsTheOldFile)
 {
     const std::string lists = ShellQuote(Dir.File("Lists"));
-    const std::string mount = "unshare -rm sh -c " + ShellQuote("mount -t tmpfs -o size=16k tmpfs " + lists + " && echo old >" + ShellQuote(Out) + " && "
-                                                                + ShellQuote(KVASTRA_CLI) + " report --template "
-                                                                + ShellQuote(Scratch.File("big.tpl")) + " -o " + ShellQuote(Out) + " "
-                                                                + ShellQuote(Dir.File("Music")) + "; echo status $?; cat " + ShellQuote(Out) + "; ls -A " + lists);
+    const std::string mount =
+        "unshare -rm sh -c " +
+        ShellQuote("mount -t tmpfs -o size=16k tmpfs " + lists + " && echo old >" + ShellQuote(Out) + " && " +
+                   ShellQuote(KVASTRA_CLI) + " report --template " + ShellQuote(Scratch.File("big.tpl")) + " -o " +
+                   ShellQuote(Out) + " " + ShellQuote(Dir.File("Music")) + "; echo status $?; cat " + ShellQuote(Out) +
+                   "; ls -A " + lists);
     if (RunShell("unshare -rm true 2>/dev/null").Status != 0)
         GTEST_SKIP() << "no mount namespace can be made here";
     const TCliRun run = RunShell(mount + " 2>" + ShellQuote(Scratch.File("err")));

@@ -89,7 +89,8 @@ TEST(CliTreeNcdu, ExportsTheTreeAsScannedForNcduAndGdu)
         wrapper = {"setpriv", "--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all", "--"};
 
     const std::string exported = scratch.File("tree.json");
-    const TCliRun run = RunCli({"tree", "--format", "ncdu", "-o", exported, dir.Path.string()}, scratch.File("err"), wrapper);
+    const TCliRun run =
+        RunCli({"tree", "--format", "ncdu", "-o", exported, dir.Path.string()}, scratch.File("err"), wrapper);
     ::chmod((dir.Path / "Locked").c_str(), 0700);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "");

@@ -136,12 +136,14 @@ TEST_F(CliReport, UsageAndTemplateErrors)
     } cases[] = {
         {{Dir.File("a.mp3")}, 2, "no --template given"},
         {{"--template", Scratch.File("names.tpl")}, 2, "no file or folder given"},
-        {{"--template", Scratch.File("missing.tpl"), Dir.File("a.mp3")}, 1,
+        {{"--template", Scratch.File("missing.tpl"), Dir.File("a.mp3")},
+         1,
          Scratch.File("missing.tpl") + ": No such file or directory"},
         {{"--template", Dir.Path.string(), Dir.File("a.mp3")}, 1, Dir.Path.string() + ": not a regular file"},
         {{"--template", Scratch.File("names.tpl"), Dir.File("gone.mp3")}, 1, Dir.File("gone.mp3") + ": no such file"},
         // A key's error is blamed on its option, not on the template.
-        {{"--template", Scratch.File("names.tpl"), "--sort-by", "%GA,R,5000%", Dir.File("a.mp3")}, 1,
+        {{"--template", Scratch.File("names.tpl"), "--sort-by", "%GA,R,5000%", Dir.File("a.mp3")},
+         1,
          "kvastra-cli: report: --sort-by %GA,R,5000%: The item %GA,R,5000% asks for a width above 4096"},
     };
     for (const auto& c : cases) {
@@ -189,7 +191,9 @@ TEST_F(CliReport, ExamplesRenderWithoutLeftOverItems)
         std::vector<std::string> Options;
         const char* Start;
     } cases[] = {
-        {"playlist.m3u.tpl", {}, "#EXTM3U\n#EXTINF:0,Alfa - Nordljus\n../Music/Alfa/Nordljus.mp3\n#EXTINF:0,Beta - Natt\n"},
+        {"playlist.m3u.tpl",
+         {},
+         "#EXTM3U\n#EXTINF:0,Alfa - Nordljus\n../Music/Alfa/Nordljus.mp3\n#EXTINF:0,Beta - Natt\n"},
         {"table.csv.tpl", {"--escape", "csv"}, "No,Artist,Title,"},
         {"artists.html.tpl", {"--group-by", "%GA,T%", "--escape", "html"}, "<!DOCTYPE html>"},
     };
@@ -262,8 +266,8 @@ TEST_F(CliReport, TheReportIsWrittenAsItIsRendered)
 {
     WriteBytes(Dir.File("a.mp3"), Frames(3));
     WriteBytes(Scratch.File("big.tpl"), std::string(1 << 20, 'x') + "%FN,T%\n");
-    std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=8 " + ShellQuote(KVASTRA_CLI)
-                          + " report --template " + ShellQuote(Scratch.File("big.tpl"));
+    std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=8 " + ShellQuote(KVASTRA_CLI) +
+                          " report --template " + ShellQuote(Scratch.File("big.tpl"));
     for (int i = 0; i < 200; ++i)
         command += " " + ShellQuote(Dir.File("a.mp3"));
     const TCliRun run = RunShell(command + " | wc -c");

@@ -41,7 +41,8 @@ TEST(CliTree, ScansTheFolderAsChosenAndWritesTheFile)
     MakeSized(dir.Path / "real/c.MP3", 4508877);
     fs::create_directory_symlink(dir.Path / "real", dir.Path / "link");
     const std::string link = dir.File("link");
-    const std::string expected = "   10.3  " + link + "/\r\n\t    6.0  Album\r\n\t\t    5.0  a.mp3\r\n"
+    const std::string expected = "   10.3  " + link +
+                                 "/\r\n\t    6.0  Album\r\n\t\t    5.0  a.mp3\r\n"
                                  "\t\t    1.0  cover.jpg\r\n\t    4.3  c.MP3\r\n";
 
     TCliRun run = RunCli({"tree", link}, scratch.File("err"));
@@ -59,8 +60,8 @@ TEST(CliTree, ScansTheFolderAsChosenAndWritesTheFile)
 
     run = RunCli({"tree", link, "-o", dir.File("no/such/out.txt")}, scratch.File("err"));
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "kvastra-cli: tree: " + dir.File("no/such/out.txt")
-                           + ": cannot create a file in its folder: No such file or directory\n");
+    EXPECT_EQ(run.Err, "kvastra-cli: tree: " + dir.File("no/such/out.txt") +
+                           ": cannot create a file in its folder: No such file or directory\n");
 }
 
 } // namespace

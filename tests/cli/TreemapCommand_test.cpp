@@ -90,8 +90,12 @@ TEST_F(TreemapCommandTest, UsageAndFileErrors)
         {{"treemap", root, "-o", Out("x.png"), "--size", "wide"}, 2, "--size takes"},
         {{"treemap", root + "/missing", "-o", Out("x.png")}, 1, root + "/missing: No such file or directory"},
         {{"treemap", root + "/film.mkv", "-o", Out("x.png")}, 1, "not a folder"},
-        {{"treemap", root, "-o", Out("no/such/folder/x.svg")}, 1, Out("no/such/folder/x.svg") + ": cannot create a file in its folder"},
-        {{"treemap", root, "-o", Out("no/such/folder/x.png")}, 1, Out("no/such/folder/x.png") + ": cannot create a file in its folder"},
+        {{"treemap", root, "-o", Out("no/such/folder/x.svg")},
+         1,
+         Out("no/such/folder/x.svg") + ": cannot create a file in its folder"},
+        {{"treemap", root, "-o", Out("no/such/folder/x.png")},
+         1,
+         Out("no/such/folder/x.png") + ": cannot create a file in its folder"},
     };
     for (const TCase& c : cases) {
         const TCliRun run = Run(c.Args);

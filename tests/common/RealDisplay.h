@@ -17,9 +17,9 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 // Skips the test unless it runs on an X server through Qt's xcb platform.
-#define KVASTRA_NEEDS_X11()                                                                    \
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))                              \
-    GTEST_SKIP() << "needs a real X display (QT_QPA_PLATFORM=xcb); this run is on the "       \
+#define KVASTRA_NEEDS_X11()                                                                                            \
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))                                                      \
+    GTEST_SKIP() << "needs a real X display (QT_QPA_PLATFORM=xcb); this run is on the "                                \
                  << QGuiApplication::platformName().toStdString() << " platform"
 
 // The title that the window manager shows for `window`: its _NET_WM_NAME as the X server
@@ -31,8 +31,8 @@ inline QString WindowManagerTitle(const QWidget* window)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     xprop.setProcessEnvironment(env);
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                           QStringLiteral("_NET_WM_NAME")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_NAME")});
     if (!xprop.waitForFinished(10000))
         return {};
     // _NET_WM_NAME(UTF8_STRING) = "Starta här"

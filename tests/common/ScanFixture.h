@@ -2,14 +2,14 @@
 // Small folder trees for scan tests, made in a temporary folder. Big sizes are sparse.
 #include "TreeLines.h"
 
+#include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Scan/TScanSink.h"
 #include "SpinThread/TSpinThread.h"
-#include "Dirdelf/TTreeApplier.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include "MpegInfo/LocaleSettings.h"
 
@@ -62,18 +62,9 @@ inline void MakeEdgeCaseFolder(const std::filesystem::path& root)
 inline std::vector<std::string> EdgeCaseLines(const std::string& rootPath)
 {
     return {
-        " 4.20 GB " + rootPath,
-        "\t 2.20 GB sizes",
-        "\t\t 2.00 GB big",
-        "\t\t  200.0  mid",
-        "\t\t    5.0  small",
-        "\t 2.00 GB edge",
-        "\t\t 1.00 GB onemore",
-        "\t\t  1,024.0  exact",
-        "\t    0.0  empty",
-        "\t\t    0.0  up",
-        "\t    0.0  b.txt",
-        "\t    0.0  a.txt",
+        " 4.20 GB " + rootPath, "\t 2.20 GB sizes", "\t\t 2.00 GB big",     "\t\t  200.0  mid",
+        "\t\t    5.0  small",   "\t 2.00 GB edge",  "\t\t 1.00 GB onemore", "\t\t  1,024.0  exact",
+        "\t    0.0  empty",     "\t\t    0.0  up",  "\t    0.0  b.txt",     "\t    0.0  a.txt",
         "\t    0.0  .hidden",
     };
 }
@@ -105,10 +96,18 @@ inline void Replay(const std::vector<TChange>& changes, size_t count, TScanSink&
     for (size_t i = 0; i < count && i < changes.size(); ++i) {
         const TChange& c = changes[i];
         switch (c.Kind) {
-        case 'R': sink.Root(c.Name, {}); break;
-        case 'F': sink.File(c.Name, c.Bytes, {}); break;
-        case 'D': sink.Folder(c.Name, {}); break;
-        case 'E': sink.FinishFolder(c.Bytes, c.ListError); break;
+        case 'R':
+            sink.Root(c.Name, {});
+            break;
+        case 'F':
+            sink.File(c.Name, c.Bytes, {});
+            break;
+        case 'D':
+            sink.Folder(c.Name, {});
+            break;
+        case 'E':
+            sink.FinishFolder(c.Bytes, c.ListError);
+            break;
         }
     }
 }

@@ -18,6 +18,7 @@ struct TSeparators {
 inline const TSeparators Locales[] = {{".", ","}, {",", "\u00A0"}, {"\u066B", "\u066C"}};
 
 // Byte counts on both sides of each boundary of the text.
+// clang-format off
 inline const std::vector<int64_t> Sizes = {
     0,
     1,
@@ -35,11 +36,12 @@ inline const std::vector<int64_t> Sizes = {
     int64_t{1000} << 30,
     INT64_MAX,
 };
+// clang-format on
 
 // Names that begin with blanks, digits, "GB " or something shaped like a size text.
 inline const std::vector<std::string> Names = {
-    "x.txt", "  lead", "7", "12.3  y", "12,34 GB x", "GB z", " 1.50 GB w", "  12.3  v", "  12,3  u",
-    "    0.0  t", "\u00E5.mp3",
+    "x.txt",      "  lead",    "7",         "12.3  y",    "12,34 GB x", "GB z",
+    " 1.50 GB w", "  12.3  v", "  12,3  u", "    0.0  t", "\u00E5.mp3",
 };
 
 // Sets the separators for the life of the object.

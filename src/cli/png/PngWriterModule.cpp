@@ -15,7 +15,11 @@ namespace {
 // never held whole.
 class TStreamDevice : public QIODevice {
 public:
-    explicit TStreamDevice(std::ostream& out) : FOut(out) { open(QIODevice::WriteOnly); }
+    explicit TStreamDevice(std::ostream& out)
+        : FOut(out)
+    {
+        open(QIODevice::WriteOnly);
+    }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
