@@ -169,6 +169,57 @@ def size_label_seeds():
     return seeds
 
 
+def treemap_seeds():
+    # See treemap_fuzz.cpp: width, height, options, the root's name, then operations.
+    def name(text):
+        raw = text if isinstance(text, bytes) else text.encode("utf-8")
+        return bytes([len(raw)]) + raw
+
+    def small(n):
+        return bytes([0, n])
+
+    def word(n):
+        return bytes([1]) + struct.pack("<I", n)
+
+    def near_max(below):
+        return bytes([2]) + struct.pack("<H", below)
+
+    def eib(k):
+        return bytes([3, k])
+
+    def folder(text):
+        return bytes([0]) + name(text)
+
+    def file(text, size):
+        return bytes([2]) + name(text) + size
+
+    def close(total=None):
+        return bytes([5]) if total is None else bytes([0x85]) + total
+
+    def tree(width, height, options, root, *ops):
+        return struct.pack("<HHB", width - 1, height - 1, options) + name(root) + b"".join(ops)
+
+    chain = b"".join(folder("d") + file("f.mp3", small(1)) for _ in range(200)) + file("bottom", word(5000))
+    tiny = folder("tiny") + b"".join(file("t%d" % i, small(1)) for i in range(120)) + close()
+    return {
+        "eib_three": tree(1000, 1000, 0, "/sparse", file("five.bin", eib(5)), file("four.mkv", eib(4)),
+                          file("one.mp3", eib(1))),
+        "saturated_nested": tree(1600, 1000, 4, "/r", folder("big"), file("x", near_max(0)), file("y", eib(5)),
+                                 close(), folder("own"), file("s", small(9)), close(near_max(1)),
+                                 file("z", eib(1))),
+        "names": tree(400, 300, 8, "root\tpath", folder("sub\rfolder"), file("tab\there", word(1000)),
+                      file("line\nfeed", word(900)), file('"q" & <b> \'r\'', word(800)),
+                      file(b"latin1 \xe5\xe4\xf6", word(700)), file("ctl\x01\x7f", word(600)), close(),
+                      file("utf-8 \u00e5\u00e4\u00f6.txt", word(500))),
+        "own_areas": tree(320, 200, 1, "/own", folder("a"), file("b", small(5)), file("c", small(5)), close(word(40)),
+                          folder("e"), folder("f"), file("g", small(3)), close(small(9)), close(), close(word(200))),
+        "ties": tree(2, 1, 1, "/t", file("a", small(2)), file("b", small(2)), file("c", small(2)),
+                     file("d", small(2))),
+        "chain": tree(96, 72, 0, "/chain", chain),
+        "tiny": tree(160, 100, 2, "/tiny", file("big", word(1000000)), tiny, file("other", word(500000))),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_seeds.py OUT_DIR")
@@ -179,6 +230,7 @@ def main():
         "id3v1_block": id3v1_seeds(),
         "template": template_seeds(),
         "size_label": size_label_seeds(),
+        "treemap": treemap_seeds(),
     }
     for target, seeds in targets.items():
         folder = os.path.join(out, target)

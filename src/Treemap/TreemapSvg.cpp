@@ -33,13 +33,25 @@ std::string XmlEscaped(std::string_view text)
             out += "&apos;";
             ++i;
             continue;
+        // Raw in an attribute value, a reader would turn these into spaces (and a CR in
+        // text into a line feed): as character references they read back as they were.
+        case '\t':
+            out += "&#9;";
+            ++i;
+            continue;
+        case '\n':
+            out += "&#10;";
+            ++i;
+            continue;
+        case '\r':
+            out += "&#13;";
+            ++i;
+            continue;
         default:
             break;
         }
         const TUtf8Char ch = ReadUtf8Char(text, i);
-        const bool xmlChar =
-            ch.CodePoint >= 0x20 || ch.CodePoint == '\t' || ch.CodePoint == '\n' || ch.CodePoint == '\r';
-        if (ch.WellFormed && xmlChar && ch.CodePoint != 0xFFFE && ch.CodePoint != 0xFFFF)
+        if (ch.WellFormed && ch.CodePoint >= 0x20 && ch.CodePoint != 0xFFFE && ch.CodePoint != 0xFFFF)
             out.append(text, i, ch.Length);
         else
             out += "\xEF\xBF\xBD";
@@ -65,34 +77,38 @@ void WriteTreemapSvg(std::ostream& out, const TSizeTree& tree, const std::vector
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
         << "\" viewBox=\"0 0 " << width << ' ' << height << "\">\n";
-    // The paths of the open folders, by depth; a tile's parent is the last tile one level up.
-    std::vector<std::string> paths;
+    // The folders' <g> still open; a tile's parent is the last tile one level up. Each
+    // element carries its own name only, so that the file grows with the tiles, not with
+    // the depth of each.
+    size_t open = 0;
+    std::string name, rect;
     for (const TTile& tile : tiles) {
         if (tile.OwnArea) // the folder's <rect> shows there
             continue;
-        while (paths.size() > tile.Depth) {
-            paths.pop_back();
+        for (; open > tile.Depth; --open)
             out << "</g>\n";
-        }
-        const std::string path = tile.Depth == 0   ? std::string(".")
-                                 : tile.Depth == 1 ? std::string(tree.Name(tile.Node))
-                                                   : paths.back() + "/" + std::string(tree.Name(tile.Node));
-        const std::string escapedPath = XmlEscaped(path);
+        name = XmlEscaped(tree.Name(tile.Node));
         const int64_t size = tree.Size(tile.Node);
-        const std::string attributes = " data-path=\"" + escapedPath + "\" data-size=\"" + std::to_string(size) + "\"";
-        const std::string rect = "<rect x=\"" + Number(tile.Rect.X) + "\" y=\"" + Number(tile.Rect.Y) + "\" width=\"" +
-                                 Number(tile.Rect.W) + "\" height=\"" + Number(tile.Rect.H) + "\"";
-        const std::string title = "<title>" + escapedPath + " " + XmlEscaped(sizeLabel(size)) + "</title>";
+        rect = "<rect x=\"" + Number(tile.Rect.X) + "\" y=\"" + Number(tile.Rect.Y) + "\" width=\"" +
+               Number(tile.Rect.W) + "\" height=\"" + Number(tile.Rect.H) + "\"";
+        const auto attributes = [&] { out << " data-name=\"" << name << "\" data-size=\"" << std::to_string(size) << '"'; };
+        const auto title = [&] { out << "<title>" << name << ' ' << XmlEscaped(sizeLabel(size)) << "</title>"; };
         if (tree.IsFolder(tile.Node)) {
-            out << "<g" << attributes << ">" << rect << " fill=\"" << FolderColour().Hex()
-                << "\" stroke=\"#404040\" stroke-width=\"0.5\">" << title << "</rect>\n";
-            paths.push_back(path);
+            out << "<g";
+            attributes();
+            out << '>' << rect << " fill=\"" << FolderColour().Hex() << "\" stroke=\"#404040\" stroke-width=\"0.5\">";
+            title();
+            out << "</rect>\n";
+            ++open;
         } else {
-            out << rect << attributes << " fill=\"" << KindColour(tree.Kind(tile.Node)).Hex()
-                << "\" stroke=\"#404040\" stroke-width=\"0.25\">" << title << "</rect>\n";
+            out << rect;
+            attributes();
+            out << " fill=\"" << KindColour(tree.Kind(tile.Node)).Hex() << "\" stroke=\"#404040\" stroke-width=\"0.25\">";
+            title();
+            out << "</rect>\n";
         }
     }
-    for (; !paths.empty(); paths.pop_back())
+    for (; open > 0; --open)
         out << "</g>\n";
     out << "</svg>\n";
 }

@@ -72,7 +72,7 @@ QFont TileFont()
     return font;
 }
 
-QString ShareText(int64_t part, int64_t whole)
+QString ShareText(long double part, long double whole)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%.1f %%",
@@ -110,10 +110,13 @@ void PaintCushions(QImage& image, const TSizeTree& tree, const std::vector<TTile
 TLegendFigures LegendFigures(const TSizeTree& tree)
 {
     TLegendFigures figures;
+    long double files = 0;
     for (uint32_t node = 0; node < tree.Count(); ++node)
-        if (!tree.IsFolder(node))
-            figures.Bytes[static_cast<int>(tree.Kind(node))] += tree.Size(node);
-    figures.Total = tree.Count() ? tree.Size(0) : 0;
+        if (!tree.IsFolder(node)) {
+            figures.Bytes[static_cast<int>(tree.Kind(node))] += static_cast<long double>(tree.Size(node));
+            files += static_cast<long double>(tree.Size(node));
+        }
+    figures.Total = std::max(tree.Count() ? static_cast<long double>(tree.Size(0)) : 0.0L, files);
     return figures;
 }
 
@@ -128,7 +131,7 @@ void PaintLegend(QImage& image, const TLegendFigures& figures)
     if (area.H >= image.height())
         return;
     const auto& bytes = figures.Bytes;
-    const int64_t total = figures.Total;
+    const long double total = figures.Total;
 
     QPainter painter(&image);
     const int top = static_cast<int>(area.H);

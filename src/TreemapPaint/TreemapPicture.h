@@ -27,10 +27,14 @@ void PaintCushions(QImage& image, const TSizeTree& tree, const std::vector<TTile
 // The strip under the tiles: each kind's colour, name and share of the root's size (the
 // kinds that have bytes).
 void PaintLegend(QImage& image, const TSizeTree& tree);
-// The bytes of each kind of file, and the root's size, that the legend shows.
+// The bytes of each kind of file (files only: a folder's name says nothing of its kind),
+// and the whole they are shares of, that the legend shows: the root's size, or the sum of
+// the files where the sizes saturated at INT64_MAX and that sum is larger, so that the
+// shares never add up to more than 100 %. Summed in long double, which holds any sum of
+// int64 sizes that a tree can have exactly enough for a share.
 struct TLegendFigures {
-    std::array<int64_t, FileKindCount> Bytes{};
-    int64_t Total = 0;
+    std::array<long double, FileKindCount> Bytes{};
+    long double Total = 0;
 };
 TLegendFigures LegendFigures(const TSizeTree& tree);
 void PaintLegend(QImage& image, const TLegendFigures& figures);

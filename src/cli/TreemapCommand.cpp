@@ -102,7 +102,7 @@ const TCommand TreemapCommand{
      "write a folder's treemap as a PNG or SVG picture",
      "Scans a folder and writes its squarified treemap: a cushion-shaded PNG with names and a\n"
      "legend of the kinds of files, or a flat SVG with one element per file and folder\n"
-     "(data-path, data-size). Each tile's area is proportional to the entry's size.",
+     "(data-name, data-size). Each tile's area is proportional to the entry's size.",
      {
          {"-o", "FILE", "the picture to write: FILE.png or FILE.svg"},
          {"--size", "WxH", "the picture's size in pixels (default 1600x1000)"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -143,6 +144,152 @@ TEST(SquarifiedLayout, PaperExampleRowsAndAspectRatios)
     // Children go largest first: equal sizes by name.
     EXPECT_EQ(tree.Name(tiles[1].Node), "a");
     EXPECT_EQ(tree.Name(tiles[2].Node), "b");
+}
+
+// Ties in the row's worst aspect ratio: a row takes the next child when that leaves its
+// worst ratio no worse, so equal halves of a square lie in one row along its side (each
+// the full width), and a tie later on fills that row before the next starts.
+TEST(SquarifiedLayout, ATieTakesTheNextChildIntoTheRow)
+{
+    struct TExpected {
+        const char* Name;
+        TRect Rect;
+    };
+    struct TCase {
+        const char* Tree;
+        TRect Bounds;
+        std::vector<TExpected> Tiles; // after the root's, in order
+    };
+    const TCase cases[] = {
+        // Two equal halves of a square: one row of both, stacked along the left side.
+        {"{a:1 b:1}", {0, 0, 1, 1}, {{"a", {0, 0, 1, 0.5}}, {"b", {0, 0.5, 1, 0.5}}}},
+        {"{a:2 b:2}", {10, 20, 4, 4}, {{"a", {10, 20, 4, 2}}, {"b", {10, 22, 4, 2}}}},
+        // Four equal quarters of a 2 by 1 rectangle: two rows of a tie each, squares of
+        // two halves side by side.
+        {"{a:2 b:2 c:2 d:2}",
+         {0, 0, 2, 1},
+         {{"a", {0, 0, 1, 0.5}}, {"b", {0, 0.5, 1, 0.5}}, {"c", {1, 0, 1, 0.5}}, {"d", {1, 0.5, 1, 0.5}}}},
+        // A tall rectangle: the tie's row runs along the top, the rest below it.
+        {"{a:2 b:2 c:2}", {0, 0, 2, 3}, {{"a", {0, 0, 1, 2}}, {"b", {1, 0, 1, 2}}, {"c", {0, 2, 2, 1}}}},
+        // A square first, then a tie in the square that is left.
+        {"{a:2 b:1 c:1}", {0, 0, 2, 1}, {{"a", {0, 0, 1, 1}}, {"b", {1, 0, 1, 0.5}}, {"c", {1, 0.5, 1, 0.5}}}},
+        // In a folder: the same rule at every level.
+        {"{x{a:1 b:1} y:2}", {0, 0, 2, 1}, {{"x", {0, 0, 1, 1}}, {"a", {0, 0, 1, 0.5}}, {"b", {0, 0.5, 1, 0.5}}, {"y", {1, 0, 1, 1}}}},
+    };
+    for (const TCase& c : cases) {
+        const TSizeTree tree = SizeTreeFromText(c.Tree);
+        const std::vector<TTile> tiles = SquarifiedLayout(tree, c.Bounds, 0);
+        ASSERT_EQ(tiles.size(), c.Tiles.size() + 1) << c.Tree;
+        for (size_t i = 0; i < c.Tiles.size(); ++i) {
+            const TTile& t = tiles[i + 1];
+            const TExpected& e = c.Tiles[i];
+            EXPECT_EQ(tree.Name(t.Node), e.Name) << c.Tree << ": tile " << i + 1;
+            EXPECT_NEAR(t.Rect.X, e.Rect.X, Eps) << c.Tree << ": " << e.Name;
+            EXPECT_NEAR(t.Rect.Y, e.Rect.Y, Eps) << c.Tree << ": " << e.Name;
+            EXPECT_NEAR(t.Rect.W, e.Rect.W, Eps) << c.Tree << ": " << e.Name;
+            EXPECT_NEAR(t.Rect.H, e.Rect.H, Eps) << c.Tree << ": " << e.Name;
+        }
+    }
+}
+
+constexpr int64_t EiB = int64_t{1} << 60;
+
+// Every tile inside its parent's and the bounds, and each child's area its share of its
+// parent's: its size over the larger of the folder's size and the sum of the folder's
+// children, reckoned here in long double (the sizes of a tree past 2^63 bytes saturate at
+// INT64_MAX). The own-area tiles take the rest of their folder.
+void ExpectSharesInside(const TSizeTree& tree, TRect bounds)
+{
+    const std::vector<TTile> tiles = SquarifiedLayout(tree, bounds);
+    ASSERT_FALSE(tiles.empty());
+    const double tolerance = 1e-9 * bounds.Area();
+    std::vector<size_t> open;
+    for (size_t t = 0; t < tiles.size(); ++t) {
+        const TTile& tile = tiles[t];
+        EXPECT_TRUE(std::isfinite(tile.Rect.X) && std::isfinite(tile.Rect.Y) && std::isfinite(tile.Rect.W) &&
+                    std::isfinite(tile.Rect.H));
+        EXPECT_GE(tile.Rect.W, 0);
+        EXPECT_GE(tile.Rect.H, 0);
+        EXPECT_TRUE(Inside(tile.Rect, bounds)) << "tile " << t;
+        open.resize(tile.Depth);
+        if (tile.Depth == 0) {
+            open.push_back(t);
+            continue;
+        }
+        const TTile& parent = tiles[open.back()];
+        EXPECT_TRUE(Inside(tile.Rect, parent.Rect)) << "tile " << t << " of node " << tile.Node;
+        long double children = 0;
+        for (uint32_t c = TSizeTree::FirstChild(parent.Node); c < tree.End(parent.Node); c = tree.NextSibling(c))
+            children += tree.Size(c);
+        const long double whole = std::max(children, static_cast<long double>(tree.Size(parent.Node)));
+        if (!tile.OwnArea) {
+            const double expected = static_cast<double>(parent.Rect.Area() * (tree.Size(tile.Node) / whole));
+            EXPECT_NEAR(tile.Rect.Area(), expected, tolerance) << "node " << tile.Node << " (" << tree.Name(tile.Node) << ")";
+            if (tree.IsFolder(tile.Node))
+                open.push_back(t);
+        }
+    }
+}
+
+TEST(SquarifiedLayout, TotalsPastTwoToTheSixtyThirdShareTheirFolder)
+{
+    // 5, 4 and 1 EiB: 10 EiB, a root of INT64_MAX.
+    TSizeTree three;
+    three.OpenFolder("/sparse");
+    three.AddFile("five.bin", 5 * EiB);
+    three.AddFile("four.mkv", 4 * EiB);
+    three.AddFile("one.mp3", 1 * EiB);
+    three.CloseFolder();
+    ASSERT_EQ(three.Size(0), INT64_MAX);
+    ExpectSharesInside(three, {0, 0, 1000, 1000});
+    const std::vector<TTile> tiles = SquarifiedLayout(three, {0, 0, 1000, 1000});
+    ASSERT_EQ(tiles.size(), 4u);
+    EXPECT_NEAR(tiles[1].Rect.Area(), 500000, 1e-3);
+    EXPECT_NEAR(tiles[2].Rect.Area(), 400000, 1e-3);
+    EXPECT_EQ(three.Name(tiles[3].Node), "one.mp3"); // the small file gets its share
+    EXPECT_NEAR(tiles[3].Rect.Area(), 100000, 1e-3);
+
+    // Saturated folders inside saturated folders, a folder whose scan total is INT64_MAX
+    // with small children (its own area), and a large count of the largest files.
+    TSizeTree nested;
+    nested.OpenFolder("root");
+    nested.OpenFolder("big");
+    nested.AddFile("x", 5 * EiB);
+    nested.AddFile("y", 5 * EiB);
+    nested.OpenFolder("deeper");
+    nested.AddFile("p", INT64_MAX);
+    nested.AddFile("q", 3 * EiB);
+    nested.CloseFolder();
+    nested.CloseFolder();
+    nested.OpenFolder("own");
+    nested.AddFile("small", 1000);
+    nested.CloseFolder(INT64_MAX);
+    nested.OpenFolder("many");
+    for (int i = 0; i < 300; ++i)
+        nested.AddFile("m" + std::to_string(i), INT64_MAX);
+    nested.CloseFolder();
+    nested.AddFile("tiny", 1 * EiB);
+    nested.CloseFolder();
+    for (const TRect bounds : {TRect{0, 0, 1000, 1000}, TRect{5, 7, 1600, 1000}, TRect{0, 0, 3, 2000}})
+        ExpectSharesInside(nested, bounds);
+}
+
+TEST(SquarifiedLayout, AChainOfAHundredThousandFoldersIsLaidOut)
+{
+    TSizeTree chain;
+    for (int i = 0; i < 100000; ++i) {
+        chain.OpenFolder("d");
+        chain.AddFile("f", 1);
+    }
+    chain.AddFile("bottom", 100000);
+    chain.CloseAll();
+    const std::vector<TTile> tiles = SquarifiedLayout(chain, {0, 0, 64, 48});
+    ASSERT_FALSE(tiles.empty());
+    EXPECT_EQ(tiles.front().Depth, 0u);
+    uint32_t deepest = 0;
+    for (const TTile& tile : tiles)
+        deepest = std::max(deepest, tile.Depth);
+    EXPECT_GT(deepest, 90000u);
 }
 
 TEST(SquarifiedLayout, WorstAspectRatioOfARow)

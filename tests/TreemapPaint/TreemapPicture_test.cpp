@@ -49,4 +49,72 @@ TEST(TreemapPicture, TilesAreShadesOfTheirKindAndTinyFilesOfTheFolder)
     EXPECT_EQ(image, PaintTreemap(tree, size));
 }
 
+// The legend counts files only, by the ending of their names: a folder named like an audio
+// file is no audio, and its bytes are those of the files in it. The shares add up to at
+// most 100 %, even where the sizes saturated at INT64_MAX.
+TEST(TreemapPicture, LegendCountsFilesOnly)
+{
+    const TSizeTree tree = SizeTreeFromText("{album.mp3{a.mp3:100 b.txt:50 more.mp3{c.mkv:20 d.mp3:5}} e.mp3:30 =300}");
+    const TLegendFigures legend = LegendFigures(tree);
+    EXPECT_EQ(legend.Total, 300);
+    EXPECT_EQ(legend.Bytes[int(TFileKind::Audio)], 135);
+    EXPECT_EQ(legend.Bytes[int(TFileKind::Document)], 50);
+    EXPECT_EQ(legend.Bytes[int(TFileKind::Video)], 20);
+    long double shares = 0;
+    for (long double bytes : legend.Bytes)
+        shares += bytes / legend.Total;
+    EXPECT_LE(shares, 1.0L);
+
+    constexpr int64_t EiB = int64_t{1} << 60;
+    TSizeTree saturated;
+    saturated.OpenFolder("/sparse");
+    saturated.OpenFolder("songs.mp3");
+    saturated.AddFile("five.mp3", 5 * EiB);
+    saturated.CloseFolder();
+    saturated.AddFile("four.mkv", 4 * EiB);
+    saturated.AddFile("one.zip", 1 * EiB);
+    saturated.CloseFolder();
+    const TLegendFigures big = LegendFigures(saturated);
+    EXPECT_EQ(big.Bytes[int(TFileKind::Audio)], 5.0L * EiB);
+    shares = 0;
+    for (long double bytes : big.Bytes)
+        shares += bytes / big.Total;
+    EXPECT_LE(shares, 1.0L + 1e-12L);
+    EXPECT_NEAR(double(big.Bytes[int(TFileKind::Archive)] / big.Total), 0.1, 1e-9);
+}
+
+// Every pixel of the tiles' area is painted: adjacent tiles' edges round to the same pixel
+// column or row, so no line between them keeps the colour beneath. Over many tiles of
+// every size, some smaller than a pixel, in pictures of odd sizes.
+TEST(TreemapPicture, CushionsLeaveNoPixelUnpainted)
+{
+    std::string text = "{";
+    for (int f = 0; f < 12; ++f) {
+        text += "dir" + std::to_string(f) + "{";
+        for (int i = 0; i < 40 + 13 * f; ++i)
+            text += "x" + std::to_string(i) + (i % 3 ? ".mp3:" : ".txt:") + std::to_string(1 + (i * 7919 + f * 104729) % 5000) + " ";
+        text += "sub{a.zip:" + std::to_string(300 + 17 * f) + " b.png:" + std::to_string(2 + f) + "}";
+        text += f % 2 ? " =" + std::to_string(400000 + 1000 * f) + "}" : "}";
+    }
+    text += " big.mkv:250000 odd:33333}";
+    const TSizeTree tree = SizeTreeFromText(text);
+    const QRgb sentinel = qRgb(1, 254, 3);
+    for (const QSize size : {QSize(333, 217), QSize(640, 401), QSize(97, 1003), QSize(1001, 67)}) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(sentinel);
+        const TRect area = TreemapArea(size);
+        const std::vector<TTile> tiles = SquarifiedLayout(tree, area);
+        ASSERT_GT(tiles.size(), 500u);
+        PaintCushions(image, tree, tiles);
+        int unpainted = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < int(area.H); ++y)
+            for (int x = 0; x < int(area.W); ++x)
+                if (image.pixel(x, y) == sentinel && unpainted++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+        EXPECT_EQ(unpainted, 0) << size.width() << "x" << size.height() << ": first at " << firstX << "," << firstY;
+    }
+}
+
 } // namespace

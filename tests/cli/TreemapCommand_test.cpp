@@ -55,10 +55,11 @@ TEST_F(TreemapCommandTest, SvgHoldsEveryFileWithItsBytesSameBytesEachRun)
     ASSERT_EQ(Run({"treemap", Root().string() + "/", "-o", Out("b.SVG")}).Status, 0);
     const std::string svg = ReadFile(Out("a.svg"));
     EXPECT_EQ(svg, ReadFile(Out("b.SVG")));
-    EXPECT_NE(svg.find("data-path=\"Music/a &amp; b.mp3\" data-size=\"3000000\""), std::string::npos) << svg;
-    EXPECT_NE(svg.find("data-path=\"Music/&lt;tag&gt;.flac\" data-size=\"1500000\""), std::string::npos);
-    EXPECT_NE(svg.find("<g data-path=\"Music\" data-size=\"4500000\""), std::string::npos);
-    EXPECT_NE(svg.find("<g data-path=\".\" data-size=\"6500000\""), std::string::npos);
+    EXPECT_NE(svg.find("data-name=\"a &amp; b.mp3\" data-size=\"3000000\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("data-name=\"&lt;tag&gt;.flac\" data-size=\"1500000\""), std::string::npos);
+    EXPECT_NE(svg.find("<g data-name=\"Music\" data-size=\"4500000\""), std::string::npos);
+    // The outermost <g> is the folder scanned, by its absolute path, which ends in "/".
+    EXPECT_NE(svg.find("<g data-name=\"" + Root().string() + "/\" data-size=\"6500000\""), std::string::npos);
     EXPECT_EQ(svg.find("empty.txt"), std::string::npos); // 0 bytes: no tile
 }
 
@@ -69,9 +70,10 @@ TEST_F(TreemapCommandTest, DiskUsageDrawsAllocatedBytes)
     ASSERT_EQ(Run({"treemap", Root().string(), "--disk-usage", "-o", Out("du.svg")}).Status, 0);
     const std::string svg = ReadFile(Out("du.svg"));
     EXPECT_EQ(svg.find("film.mkv"), std::string::npos) << svg; // sparse: 0 bytes on disk, no tile
-    const size_t written = svg.find("data-path=\"written.dat\" data-size=\"");
+    const std::string attribute = "data-name=\"written.dat\" data-size=\"";
+    const size_t written = svg.find(attribute);
     ASSERT_NE(written, std::string::npos) << svg;
-    EXPECT_GE(std::stoll(svg.substr(written + 35)), 64 * 1024);
+    EXPECT_GE(std::stoll(svg.substr(written + attribute.size())), 64 * 1024);
 }
 
 TEST_F(TreemapCommandTest, UsageAndFileErrors)
