@@ -109,8 +109,8 @@ bool ReadsBackAsIs(const std::string& name)
 std::string Unescaped(std::string_view text)
 {
     static const std::pair<std::string_view, char> references[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''},
-        {"&#9;", '\t'}, {"&#10;", '\n'}, {"&#13;", '\r'},
+        {"&amp;", '&'},   {"&lt;", '<'},  {"&gt;", '>'},   {"&quot;", '"'},
+        {"&apos;", '\''}, {"&#9;", '\t'}, {"&#10;", '\n'}, {"&#13;", '\r'},
     };
     std::string out;
     for (size_t i = 0; i < text.size();) {
@@ -136,7 +136,7 @@ std::string Unescaped(std::string_view text)
 struct TElement {
     std::string Tag;
     std::vector<std::pair<std::string, std::string>> Attributes; // values as written
-    std::string Title;                                         // as written
+    std::string Title;                                           // as written
     bool HasTitle = false;
     std::string Attribute(std::string_view name) const
     {

@@ -48,7 +48,7 @@ private:
 
     const TSizeTree& FTree;
     const double FMinTileArea;
-    std::vector<TItem> FItems;   // the children of the folder being opened
+    std::vector<TItem> FItems; // the children of the folder being opened
     std::vector<double> FRowAreas;
     std::vector<TPlaced> FPlaced; // the open folders' placements, the deepest last
     std::vector<TFrame> FFrames;  // the open folders, from the root down

@@ -91,7 +91,9 @@ void WriteTreemapSvg(std::ostream& out, const TSizeTree& tree, const std::vector
         const int64_t size = tree.Size(tile.Node);
         rect = "<rect x=\"" + Number(tile.Rect.X) + "\" y=\"" + Number(tile.Rect.Y) + "\" width=\"" +
                Number(tile.Rect.W) + "\" height=\"" + Number(tile.Rect.H) + "\"";
-        const auto attributes = [&] { out << " data-name=\"" << name << "\" data-size=\"" << std::to_string(size) << '"'; };
+        const auto attributes = [&] {
+            out << " data-name=\"" << name << "\" data-size=\"" << std::to_string(size) << '"';
+        };
         const auto title = [&] { out << "<title>" << name << ' ' << XmlEscaped(sizeLabel(size)) << "</title>"; };
         if (tree.IsFolder(tile.Node)) {
             out << "<g";
@@ -103,7 +105,8 @@ void WriteTreemapSvg(std::ostream& out, const TSizeTree& tree, const std::vector
         } else {
             out << rect;
             attributes();
-            out << " fill=\"" << KindColour(tree.Kind(tile.Node)).Hex() << "\" stroke=\"#404040\" stroke-width=\"0.25\">";
+            out << " fill=\"" << KindColour(tree.Kind(tile.Node)).Hex()
+                << "\" stroke=\"#404040\" stroke-width=\"0.25\">";
             title();
             out << "</rect>\n";
         }

@@ -19,6 +19,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -117,6 +121,80 @@ TEST_F(TreemapFormTest, ResizingLaysOutAgainForTheNewSize)
     for (const TTile& tile : treemap.Tiles())
         files += !tile.OwnArea && tile.Depth == 2 ? 1 : 0;
     EXPECT_EQ(files, 50);
+}
+
+// A chain of `depth` nested folders named "d" below `root`, made relative to each other
+// (the whole path is far longer than PATH_MAX), with a file of `bytes` at the bottom.
+void MakeChain(const fs::path& root, int depth, off_t bytes)
+{
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    const int file = ::openat(fd, "bottom.mkv", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::ftruncate(file, bytes), 0);
+    ::close(file);
+    ::close(fd);
+}
+
+// Removes a chain of MakeChain from the top: each level's child moves up in its place,
+// which costs a few calls per level (rm -rf takes most of a minute on 20,000 levels).
+void RemoveChain(const fs::path& root)
+{
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    while (::renameat(fd, "d/d", fd, "next") == 0 && ::unlinkat(fd, "d", AT_REMOVEDIR) == 0 &&
+           ::renameat(fd, "next", fd, "d") == 0) {
+    }
+    ::unlinkat(fd, "d/bottom.mkv", 0);
+    ::unlinkat(fd, "d", AT_REMOVEDIR);
+    ::close(fd);
+}
+
+// A chain of folders deeper than a thread's stack would take one call a level for: the
+// window lays it out and shades it on its pool thread like any other tree, and the tile of
+// the file at the bottom names its node.
+TEST_F(TreemapFormTest, AChainOfThirtyThousandFoldersIsDrawn)
+{
+#ifdef __SANITIZE_ADDRESS__
+    constexpr int Depth = 20000; // as deep as a call a level could go there, and slower to scan
+#else
+    constexpr int Depth = 30000;
+#endif
+    MakeChain(Root(), Depth, 1000000);
+    struct TRemove {
+        fs::path Root;
+        ~TRemove() { RemoveChain(Root); }
+    } remove{Root()};
+    MakeFile(Root() / "beside.txt", 1000000);
+    TDirForm form;
+    form.show();
+    form.StartScan(RootPath());
+    ASSERT_TRUE(WaitFinished(form, 120000));
+    form.Tradkarta->trigger();
+    ASSERT_NE(form.Treemap, nullptr);
+    TTreemapForm& treemap = *form.Treemap;
+    ASSERT_TRUE(WaitPicture(treemap));
+    const TTile* deepest = &treemap.Tiles().front();
+    for (const TTile& tile : treemap.Tiles())
+        if (tile.Depth > deepest->Depth)
+            deepest = &tile;
+    ASSERT_EQ(deepest->Depth, uint32_t(Depth) + 1); // the file below the deepest folder
+    ASSERT_FALSE(deepest->OwnArea);
+    const QPoint bottom(int(deepest->Rect.X + deepest->Rect.W / 2), int(deepest->Rect.Y + deepest->Rect.H / 2));
+    EXPECT_EQ(treemap.TilesAt(bottom).size(), size_t(Depth) + 2); // the root, the folders, the file
+    // (Not clicked: the tree view, expanding every folder above the node to show it, would
+    // lay itself out by Qt's own recursion, a call a level.)
+    const TTreeNode* node = treemap.NodeAt(bottom);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->Text().ends_with("bottom.mkv"));
 }
 
 } // namespace

@@ -174,7 +174,9 @@ TEST(SquarifiedLayout, ATieTakesTheNextChildIntoTheRow)
         // A square first, then a tie in the square that is left.
         {"{a:2 b:1 c:1}", {0, 0, 2, 1}, {{"a", {0, 0, 1, 1}}, {"b", {1, 0, 1, 0.5}}, {"c", {1, 0.5, 1, 0.5}}}},
         // In a folder: the same rule at every level.
-        {"{x{a:1 b:1} y:2}", {0, 0, 2, 1}, {{"x", {0, 0, 1, 1}}, {"a", {0, 0, 1, 0.5}}, {"b", {0, 0.5, 1, 0.5}}, {"y", {1, 0, 1, 1}}}},
+        {"{x{a:1 b:1} y:2}",
+         {0, 0, 2, 1},
+         {{"x", {0, 0, 1, 1}}, {"a", {0, 0, 1, 0.5}}, {"b", {0, 0.5, 1, 0.5}}, {"y", {1, 0, 1, 1}}}},
     };
     for (const TCase& c : cases) {
         const TSizeTree tree = SizeTreeFromText(c.Tree);
@@ -224,7 +226,8 @@ void ExpectSharesInside(const TSizeTree& tree, TRect bounds)
         const long double whole = std::max(children, static_cast<long double>(tree.Size(parent.Node)));
         if (!tile.OwnArea) {
             const double expected = static_cast<double>(parent.Rect.Area() * (tree.Size(tile.Node) / whole));
-            EXPECT_NEAR(tile.Rect.Area(), expected, tolerance) << "node " << tile.Node << " (" << tree.Name(tile.Node) << ")";
+            EXPECT_NEAR(tile.Rect.Area(), expected, tolerance)
+                << "node " << tile.Node << " (" << tree.Name(tile.Node) << ")";
             if (tree.IsFolder(tile.Node))
                 open.push_back(t);
         }

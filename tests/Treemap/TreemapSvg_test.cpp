@@ -49,8 +49,9 @@ std::map<std::string, TElement> ReadBack(const std::string& svg)
                 const std::string path = folders.empty()         ? std::string(".")
                                          : folders.back() == "." ? name
                                                                  : folders.back() + "/" + name;
-                elements[path] = {tag, a.value("data-size").toLongLong(), folders.empty() ? "" : folders.back(), "", 0, 0,
-                                  0,   0, name};
+                elements[path] = {
+                    tag, a.value("data-size").toLongLong(), folders.empty() ? "" : folders.back(), "", 0, 0, 0, 0,
+                    name};
                 if (tag == "g")
                     folders.push_back(path);
                 else
@@ -145,9 +146,9 @@ TEST(TreemapSvg, NamesAreEscaped)
 TEST(TreemapSvg, NamesWithControlCharactersReadBackAsTheyAre)
 {
     const std::vector<std::string> names = {
-        "tab\there",   "tab here",          "line\nfeed", "line feed",  "carriage\rreturn", "carriage return",
-        "crlf\r\nend", "\"quoted\" & <b>'", "  spaced  ", "\t\r\n",     "latin1 \xE5\xE4\xF6",
-        "utf-8 åäö",   "ctl\x01\x1F\x7F",
+        "tab\there",           "tab here",    "line\nfeed",        "line feed",  "carriage\rreturn",
+        "carriage return",     "crlf\r\nend", "\"quoted\" & <b>'", "  spaced  ", "\t\r\n",
+        "latin1 \xE5\xE4\xF6", "utf-8 åäö",   "ctl\x01\x1F\x7F",
     };
     TSizeTree tree;
     tree.OpenFolder("root\tpath\n");
@@ -179,7 +180,9 @@ TEST(TreemapSvg, NamesWithControlCharactersReadBackAsTheyAre)
     const std::string latin1 = "latin1 \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
     const std::string ctl = "ctl\xEF\xBF\xBD\xEF\xBF\xBD\x7F";
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::string expected = names[i].starts_with("latin1") ? latin1 : names[i].starts_with("ctl") ? ctl : names[i];
+        const std::string expected = names[i].starts_with("latin1") ? latin1
+                                     : names[i].starts_with("ctl")  ? ctl
+                                                                    : names[i];
         const auto e = elements.find("sub\rfolder/" + expected);
         ASSERT_NE(e, elements.end()) << "name " << i << " not read back";
         EXPECT_EQ(e->second.Size, 1000 + int64_t(i));
@@ -199,9 +202,9 @@ TEST(TreemapSvg, OwnAreasAddNoElements)
         size_t Folders, Files;
     };
     const TCase cases[] = {
-        {"{a:10 b{c:5 d:5} e{f{g:3}}}", 4, 4},             // no own areas
-        {"{a:10 b{c:5 d:5 =20} e{f{g:3 =9}} =60}", 4, 4},  // root, b and f with bytes of their own
-        {"{a:1000000 b{c:5 d:5 =9}}", 2, 1},               // b's files too small: b is all own area
+        {"{a:10 b{c:5 d:5} e{f{g:3}}}", 4, 4},            // no own areas
+        {"{a:10 b{c:5 d:5 =20} e{f{g:3 =9}} =60}", 4, 4}, // root, b and f with bytes of their own
+        {"{a:1000000 b{c:5 d:5 =9}}", 2, 1},              // b's files too small: b is all own area
     };
     for (const TCase& c : cases) {
         const TSizeTree tree = SizeTreeFromText(c.Tree);

@@ -92,7 +92,8 @@ TEST(TreemapPicture, CushionsLeaveNoPixelUnpainted)
     for (int f = 0; f < 12; ++f) {
         text += "dir" + std::to_string(f) + "{";
         for (int i = 0; i < 40 + 13 * f; ++i)
-            text += "x" + std::to_string(i) + (i % 3 ? ".mp3:" : ".txt:") + std::to_string(1 + (i * 7919 + f * 104729) % 5000) + " ";
+            text += "x" + std::to_string(i) + (i % 3 ? ".mp3:" : ".txt:") +
+                    std::to_string(1 + (i * 7919 + f * 104729) % 5000) + " ";
         text += "sub{a.zip:" + std::to_string(300 + 17 * f) + " b.png:" + std::to_string(2 + f) + "}";
         text += f % 2 ? " =" + std::to_string(400000 + 1000 * f) + "}" : "}";
     }
