@@ -10,7 +10,7 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 echo "== build (tests) =="
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVASTRA_BENCH=ON >/dev/null
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVASTRA_BENCH=ON -DKVASTRA_WERROR=ON >/dev/null
 cmake --build build/test -j"$jobs"
 echo "== tests =="
 ctest --test-dir build/test --output-on-failure -j"$jobs"
@@ -62,7 +62,7 @@ rm -rf "$extracted"
 # --- end of the Debian package ---
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVASTRA_SANITIZE=ON -DKVASTRA_BENCH=OFF >/dev/null
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVASTRA_SANITIZE=ON -DKVASTRA_BENCH=OFF -DKVASTRA_WERROR=ON >/dev/null
 cmake --build build/asan -j"$jobs"
 echo "== tests under sanitizers =="
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
