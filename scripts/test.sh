@@ -40,13 +40,21 @@ run_denied_access_tests() { # build folder
 run_denied_access_tests build/test
 # --- end of the capability-dropped tests ---
 
-# --- The Debian package, made from build/test (binaries stripped): listed, its Depends
-# worked out from the binaries, and kvastra-cli run from the extracted files ---
+# --- The Debian package, made from build/test (binaries stripped): listed, checked by
+# lintian, its Depends worked out from the binaries, and kvastra-cli run from the extracted
+# files ---
 echo "== Debian package =="
 rm -f build/test/kvastra_*.deb
 (cd build/test && cpack -G DEB >/dev/null)
 deb=$(echo build/test/kvastra_*.deb)
 dpkg-deb -c "$deb"
+# Any error fails the stage; warnings and notes are shown. (lintian's remark that it runs as
+# root is left out.)
+echo "-- lintian"
+if ! lintian --fail-on error --display-info "$deb" 2> >(grep -v 'running with root privileges' >&2); then
+  echo "lintian reports errors in $deb." >&2
+  exit 1
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for library in libqt6core6 libqt6widgets6 libicu; do
