@@ -11,7 +11,11 @@ foreach(file ${CMAKE_INSTALL_BINDIR}/kvastra ${CMAKE_INSTALL_BINDIR}/kvastra-cli
              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/kvastra.svg
              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps/kvastra.png
              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps/kvastra.png
-             ${CMAKE_INSTALL_MANDIR}/man1/kvastra.1 ${CMAKE_INSTALL_MANDIR}/man1/kvastra-cli.1
+             ${CMAKE_INSTALL_MANDIR}/man1/kvastra.1.gz ${CMAKE_INSTALL_MANDIR}/man1/kvastra-cli.1.gz
+             ${CMAKE_INSTALL_DATADIR}/doc/kvastra/copyright ${CMAKE_INSTALL_DATADIR}/doc/kvastra/changelog.gz
+             ${CMAKE_INSTALL_DATADIR}/doc/kvastra/examples/playlist.m3u.tpl
+             ${CMAKE_INSTALL_DATADIR}/doc/kvastra/examples/table.csv.tpl
+             ${CMAKE_INSTALL_DATADIR}/doc/kvastra/examples/artists.html.tpl
              ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/kvastra-cli
              ${CMAKE_INSTALL_LIBDIR}/kvastra/kvastra-cli-png.so)
   if(NOT EXISTS "${PREFIX}/${file}")

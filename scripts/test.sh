@@ -10,7 +10,7 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 echo "== build (tests) =="
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVASTRA_BENCH=ON >/dev/null
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVASTRA_BENCH=ON -DKVASTRA_WERROR=ON >/dev/null
 cmake --build build/test -j"$jobs"
 echo "== tests =="
 ctest --test-dir build/test --output-on-failure -j"$jobs"
@@ -25,7 +25,7 @@ bash scripts/x11-tests.sh build/test
 # skip themselves when the access is granted. Here they run with root's capabilities
 # dropped (root stays the owner of the files they make, and the owner's permission bits
 # then hold), and a skip fails the stage. Add a test here when it probes for a denial.
-denied_access_tests='^(TagWriting\.ReadOnlyFileGivesTheOpenError|ScanTest\.UnreadableFolderCountsAsEmpty|CliReport\.UnlistableFolderFailsTheReport|CliOutput\.AFolderOrFileThatCannotBeWrittenNamesTheFile)$'
+denied_access_tests='^(TagWriting\.ReadOnlyFileGivesTheOpenError|ScanTest\.UnreadableFolderCountsAsEmpty|CliReport\.UnlistableFolderFailsTheReport|CliOutput\.AFolderOrFileThatCannotBeWrittenNamesTheFile|CliTreeUnlistable\.AFolderThatCannotBeListedIsNamedAndShownEmpty)$'
 run_denied_access_tests() { # build folder
   echo "== tests that need an access denied, capabilities dropped ($1) =="
   local without_caps=() log="$1/denied-access.log"
@@ -40,13 +40,21 @@ run_denied_access_tests() { # build folder
 run_denied_access_tests build/test
 # --- end of the capability-dropped tests ---
 
-# --- The Debian package, made from build/test (binaries stripped): listed, its Depends
-# worked out from the binaries, and kvastra-cli run from the extracted files ---
+# --- The Debian package, made from build/test (binaries stripped): listed, checked by
+# lintian, its Depends worked out from the binaries, and kvastra-cli run from the extracted
+# files ---
 echo "== Debian package =="
 rm -f build/test/kvastra_*.deb
 (cd build/test && cpack -G DEB >/dev/null)
 deb=$(echo build/test/kvastra_*.deb)
 dpkg-deb -c "$deb"
+# Any error fails the stage; warnings and notes are shown. (lintian's remark that it runs as
+# root is left out.)
+echo "-- lintian"
+if ! lintian --fail-on error --display-info "$deb" 2> >(grep -v 'running with root privileges' >&2); then
+  echo "lintian reports errors in $deb." >&2
+  exit 1
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for library in libqt6core6 libqt6widgets6 libicu; do
@@ -62,7 +70,7 @@ rm -rf "$extracted"
 # --- end of the Debian package ---
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVASTRA_SANITIZE=ON -DKVASTRA_BENCH=OFF >/dev/null
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVASTRA_SANITIZE=ON -DKVASTRA_BENCH=OFF -DKVASTRA_WERROR=ON >/dev/null
 cmake --build build/asan -j"$jobs"
 echo "== tests under sanitizers =="
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -4,6 +4,7 @@
 #include "Form1/TMainForm.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/MacroCatalogue.h"
+#include "MpegInfo/RuntimeFolder.h"
 #include "WindowKit/OpenErrorBox.h"
 #include "WindowKit/QtTranslations.h"
 #include "WindowKit/TApplication.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv)
         std::cout << (early.Help ? ProgramUsage() : ProgramVersionLine());
         return 0;
     }
+    // Started without XDG_RUNTIME_DIR (a root shell, ssh), Qt would warn as it falls back to a
+    // runtime folder of its own: it is given that folder first.
+    ProvideRuntimeFolder();
     TApplication app(argc, argv);
     // Qt has taken its own options off the command line; the rest is the program's.
     const TProgramArgs args = ParseProgramArgs(argc, argv);

@@ -57,7 +57,11 @@ std::string GuessedTitle(const TMPEGAudio& audio)
 
 std::string DurationForm(const TMPEGAudio& audio)
 {
-    const std::string pattern = "m" + QuoteDateTimeLiteral(LocaleSettings().TimeSeparator) + "ss";
+    // Appended piece by piece: "m" + std::string&& makes GCC 12 report a false overlap
+    // (-Wrestrict, GCC bug 105329) in the string's inlined insert.
+    std::string pattern = "m";
+    pattern += QuoteDateTimeLiteral(LocaleSettings().TimeSeparator);
+    pattern += "ss";
     return FormatDateTime(pattern, SecondsToTime(audio.Info().Duration));
 }
 

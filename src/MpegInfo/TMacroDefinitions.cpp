@@ -4,7 +4,6 @@
 #include "MpegInfo/Windows1252.h"
 
 #include <algorithm>
-#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -180,11 +179,13 @@ std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacr
 {
     std::string output;
     // The values of adjacent items, escaped together as one value when the run ends.
-    std::optional<std::string> run;
+    std::string run;
+    bool inRun = false;
     const auto endRun = [&] {
-        if (run)
-            output += escape(*run);
-        run.reset();
+        if (inRun)
+            output += escape(run);
+        run.clear();
+        inRun = false;
     };
     std::size_t p = 0;
     while (p < templateText.size()) {
@@ -206,7 +207,8 @@ std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacr
         bool isValue = false;
         const std::string item = Item(templateText.substr(open, close - open + 1), data, listContext, active, &isValue);
         if (escape && isValue) {
-            run = run.value_or("") + item;
+            run += item;
+            inRun = true;
         } else {
             endRun();
             output += item;

@@ -4,6 +4,7 @@
 #include "CliOutput.h"
 #include "ScanRun.h"
 #include "TNcduExport.h"
+#include "UnlistableFolders.h"
 
 #include "Scan/TScanSink.h"
 
@@ -79,10 +80,11 @@ void WriteNcduTree(const std::string& path, TCliOutput& out, const TScanOptions&
 {
     TNcduExport ncdu(out.Stream(), "kvastra-cli", KVASTRA_VERSION, static_cast<int64_t>(std::time(nullptr)));
     TNcduSink sink(ncdu, out.Stream());
+    TUnlistableFolders named("tree", sink); // marked read_error in the export too
     std::string scanError;
     try {
         // The export itself may go to the terminal: no progress line over it then.
-        RunScan(path, sink, options, !out.IsTerminal());
+        RunScan(path, named, options, !out.IsTerminal());
     } catch (const std::exception& e) {
         scanError = ScanEndedEarly(e);
     }

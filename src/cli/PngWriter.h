@@ -11,7 +11,8 @@ class TSizeTree;
 // memory, by every command.
 struct TPngWriter {
     // The application object for the rest of the run: a GUI one, on the offscreen platform
-    // unless QT_QPA_PLATFORM names another, so that no display is needed.
+    // unless QT_QPA_PLATFORM names another, so that no display is needed, and with the
+    // runtime folder Qt would fall back to when XDG_RUNTIME_DIR is unset (RuntimeFolder.h).
     QCoreApplication* (*CreateApplication)(int& argc, char** argv);
     // The picture of `tree` as PNG, written to `out` (whose state tells of a failure to
     // write); false when it cannot be encoded. The tree is used up (PaintTreemap).

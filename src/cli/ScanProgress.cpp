@@ -84,6 +84,10 @@ void TScanProgress::FinishFolder(int64_t total, int listError)
     if (!FPathEnds.empty())
         FPathEnds.pop_back();
     FPath.resize(FPathEnds.empty() ? 0 : FPathEnds.back());
+    // A folder that could not be listed is named on standard error by the sink inside: its
+    // line starts on a clean line, and the progress is drawn again below it.
+    if (listError > 0)
+        Erase();
     FInner.FinishFolder(total, listError);
     if (FPathEnds.empty())
         Erase();

@@ -8,7 +8,9 @@
 
 // One progress line on a terminal while a scan runs: entries so far, bytes so far and the
 // folder being read, cut to the terminal's width, redrawn at most ten times a second and
-// erased at the end. It passes every change on to the sink it wraps, unchanged.
+// erased at the end. It passes every change on to the sink it wraps, unchanged; before a
+// folder that could not be listed it erases the line, so that a message about the folder
+// from the sink inside (TUnlistableFolders) starts on a clean line.
 class TScanProgress final : public TScanSink {
 public:
     // `terminal`: the stream the line goes to (standard error).

@@ -6,6 +6,7 @@
 #include "InfoJson.h"
 
 #include "MpegInfo/EInOutError.h"
+#include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <optional>
@@ -24,10 +25,13 @@ int RunTag(const TCliOptions& options)
         return UsageError(TagCommand.Usage, "--remove cannot be combined with --artist or --title");
 
     TMPEGAudio audio;
-    audio.SetOnOpenError(nullptr);
-    audio.SetAutoRead(false);
-    audio.SetFileName(files.front());
-    audio.ReadData();
+    const TAnalysis analysis = AnalyseFile(audio, files.front());
+    // A regular file that was read but holds no MPEG audio (a text, a picture) would get a
+    // tag appended, or lose what looks like one: only with --force. A file that is missing
+    // or cannot be opened fails at the write, which names why.
+    const bool noAudio = analysis.Result == 0 ? !audio.IsValid() : analysis.Result < 0 && FileExists(files.front());
+    if (noAudio && !options.Has("--force"))
+        return ReportFailure("tag", files.front(), analysis.Failure + " (--force tags it all the same)");
     if (artist)
         audio.SetArtist(*artist);
     if (title)
@@ -60,6 +64,7 @@ const TCommand TagCommand{
          {"--artist", "TEXT", "the artist to write (at most 30 characters are kept)"},
          {"--title", "TEXT", "the title to write (at most 30 characters are kept)"},
          {"--remove", nullptr, "remove the tag instead"},
+         {"--force", nullptr, "write or remove the tag of a file in which no MPEG audio is found"},
      }},
     RunTag};
 // clang-format on

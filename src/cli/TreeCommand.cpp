@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "NcduTreeExport.h"
 #include "ScanRun.h"
+#include "UnlistableFolders.h"
 
 #include "Dirdelf/Id3Annotation.h"
 #include "Dirdelf/TTreeApplier.h"
@@ -48,7 +49,8 @@ int RunTree(const TCliOptions& options)
     TTreeModel tree;
     try {
         TTreeApplier applier(tree);
-        RunScan(AbsoluteFolder(dir), applier, scanOptions);
+        TUnlistableFolders named("tree", applier);
+        RunScan(AbsoluteFolder(dir), named, scanOptions);
     } catch (const std::exception& e) {
         return ReportFailure("tree", dir, ScanEndedEarly(e));
     }

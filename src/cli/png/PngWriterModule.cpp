@@ -1,6 +1,7 @@
 // kvastra-cli-png.so: the shaded treemap PNG, for kvastra-cli treemap (see PngWriter.h).
 #include "PngWriter.h"
 
+#include "MpegInfo/RuntimeFolder.h"
 #include "Treemap/TSizeTree.h"
 #include "TreemapPaint/TreemapPicture.h"
 
@@ -37,6 +38,7 @@ QCoreApplication* CreateApplication(int& argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ProvideRuntimeFolder(); // so that Qt does not fall back to one with a warning
     return new QGuiApplication(argc, argv);
 }
 
