@@ -165,7 +165,29 @@ std::string TMacroDefinitions::ExpandTemplate(std::string_view templateText, con
                                               TListContext listContext, TValueEscape escape) const
 {
     TActiveTemplates active;
-    return Expand(templateText, data, listContext, active, escape);
+    if (!escape)
+        return Expand(templateText, data, listContext, active);
+    // The same escape wherever a value stands.
+    class TPlainEscape final : public TPlacedEscape {
+    public:
+        explicit TPlainEscape(TValueEscape escape)
+            : FEscape(escape)
+        {
+        }
+        void Own(std::string_view) override {}
+        std::string Value(std::string_view value) override { return FEscape(value); }
+
+    private:
+        TValueEscape FEscape;
+    } plain(escape);
+    return Expand(templateText, data, listContext, active, &plain);
+}
+
+std::string TMacroDefinitions::ExpandTemplate(std::string_view templateText, const TMacroData& data,
+                                              TListContext listContext, TPlacedEscape& escape) const
+{
+    TActiveTemplates active;
+    return Expand(templateText, data, listContext, active, &escape);
 }
 
 std::string TMacroDefinitions::ExpandItem(std::string_view itemText, const TMacroData& data,
@@ -176,41 +198,45 @@ std::string TMacroDefinitions::ExpandItem(std::string_view itemText, const TMacr
 }
 
 std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacroData& data, TListContext listContext,
-                                      TActiveTemplates& active, TValueEscape escape) const
+                                      TActiveTemplates& active, TPlacedEscape* escape) const
 {
     std::string output;
     // The values of adjacent items, escaped together as one value when the run ends.
     std::optional<std::string> run;
     const auto endRun = [&] {
         if (run)
-            output += escape(*run);
+            output += escape->Value(*run);
         run.reset();
+    };
+    // The template's own text; an escape follows the document through it.
+    const auto own = [&](std::string_view text) {
+        endRun();
+        if (escape)
+            escape->Own(text);
+        output.append(text);
     };
     std::size_t p = 0;
     while (p < templateText.size()) {
         const std::size_t open = templateText.find(FDelimiter, p);
         const std::string_view text =
             templateText.substr(p, open == std::string_view::npos ? std::string_view::npos : open - p);
-        if (!text.empty()) {
-            endRun();
-            output.append(text);
-        }
+        if (!text.empty())
+            own(text);
         if (open == std::string_view::npos)
             break;
         const std::size_t close = templateText.find(FDelimiter, open + 1);
         if (close == std::string_view::npos) {
-            endRun();
-            output += MissingEndText;
+            own(MissingEndText);
             break;
         }
         bool isValue = false;
         const std::string item = Item(templateText.substr(open, close - open + 1), data, listContext, active, &isValue);
-        if (escape && isValue) {
+        if (escape && isValue)
             run = run.value_or("") + item;
-        } else {
-            endRun();
+        else if (escape)
+            own(item);
+        else
             output += item;
-        }
         p = close + 1;
     }
     endRun();

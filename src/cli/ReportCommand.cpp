@@ -176,13 +176,14 @@ const TCommand ReportCommand{
      "Renders a template over MPEG audio files: a playlist, a table, a page. Each PATH is a\n"
      "file or a folder (every *.mp3 below it). The template's sections [header],\n"
      "[group-header], [item], [group-footer] and [footer] give the header once, per group its\n"
-     "header, an item per file and its footer, then the footer once.",
+     "header, an item per file and its footer, then the footer once. --escape html also\n"
+     "makes the values in href and src attributes URLs.",
      {
          {"--template", "FILE", "the template to render (required)"},
          {"-o", "FILE", "write to FILE instead of standard output"},
          {"--group-by", "ITEM", "group the files by a rendered item, such as %GA,T%"},
          {"--sort-by", "ITEM", "order the files in each group by a rendered item"},
-         {"--escape", "none|csv|html", "inserted values: as they are (none), as CSV fields, as HTML text"},
+         {"--escape", "none|csv|html", "inserted values: as they are (none), as CSV fields, as HTML"},
          OneFileSystemOption,
      }},
     RunReport};
