@@ -43,7 +43,7 @@ struct TReportSettings {
     std::string GroupBy;                   // an item such as "%GA,T%"; empty: one group
     std::string SortBy;                    // an item; empty: no sort key
     TTextRanks Ranks = ByteOrderRanks;     // the order of keys and paths
-    // What each inserted value passes through (CsvField, HtmlText). With
+    // What each inserted value passes through (CsvField, SpreadsheetField, HtmlText). With
     // HtmlText the report is HTML, and a value that the template's own text puts in an href
     // or src attribute is made a URL first (TDocumentEscape in ValueEscape.h): a file named
     // "javascript:x.mp3" gives href="./javascript%3Ax.mp3".

@@ -41,6 +41,13 @@ std::string CsvField(std::string_view value)
     return field + '"';
 }
 
+std::string SpreadsheetField(std::string_view value)
+{
+    if (!value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos)
+        return CsvField("'" + std::string(value));
+    return CsvField(value);
+}
+
 std::string HtmlText(std::string_view value)
 {
     std::string text;

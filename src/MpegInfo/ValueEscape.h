@@ -13,6 +13,12 @@
 // by any CSV reader.
 std::string CsvField(std::string_view value);
 
+// One CSV field for a table that a spreadsheet opens: a value that begins with "=", "+",
+// "-", "@", a TAB or a CR, which a spreadsheet would evaluate as a formula, gets a "'" in
+// front, and the result is CsvField's (so the "'" stands inside the quotes of a quoted
+// field). Any other value is CsvField's.
+std::string SpreadsheetField(std::string_view value);
+
 // HTML text and attribute values: "&", "<", ">", '"' and "'" become character references.
 std::string HtmlText(std::string_view value);
 

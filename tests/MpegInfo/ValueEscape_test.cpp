@@ -1,4 +1,5 @@
-// The escapes of inserted values: a path as a URL.
+// The escapes of inserted values: a path as a URL, HTML text, CSV fields and CSV fields for
+// a spreadsheet.
 #include "MpegInfo/ValueEscape.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,38 @@ TEST(ValueEscape, PathsAsUrls)
         EXPECT_EQ(RelativeUrl(c.Value), c.Url) << c.Value;
         EXPECT_EQ(PercentEncoded(c.Value), c.Encoded) << c.Value;
         EXPECT_EQ(HtmlText(RelativeUrl(c.Value)), c.Url) << c.Value;
+    }
+}
+
+TEST(ValueEscape, HtmlCsvAndSpreadsheetFields)
+{
+    const struct {
+        std::string Value, Html, Csv, Spreadsheet;
+    } cases[] = {
+        {"", "", "", ""},
+        {"Alfa", "Alfa", "Alfa", "Alfa"},
+        {"<b>&amp;'\"", "&lt;b&gt;&amp;amp;&#39;&quot;", "\"<b>&amp;'\"\"\"", "\"<b>&amp;'\"\"\""},
+        {"Say \"Hi\", all", "Say &quot;Hi&quot;, all", "\"Say \"\"Hi\"\", all\"", "\"Say \"\"Hi\"\", all\""},
+        {"two\r\nlines\n", "two\r\nlines\n", "\"two\r\nlines\n\"", "\"two\r\nlines\n\""},
+        // Each character that makes a spreadsheet evaluate a cell, first: a "'" before it,
+        // inside the quotes when the field needs them. CSV keeps the data as it is.
+        {"=1+2", "=1+2", "=1+2", "'=1+2"},
+        {"+46 8", "+46 8", "+46 8", "'+46 8"},
+        {"-30-", "-30-", "-30-", "'-30-"},
+        {"@SUM(A1)", "@SUM(A1)", "@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "\tx", "\tx", "'\tx"},
+        {"\rx", "\rx", "\"\rx\"", "\"'\rx\""},
+        {"=HYPERLINK(\"http://x\",\"y\")", "=HYPERLINK(&quot;http://x&quot;,&quot;y&quot;)",
+         "\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        // Anywhere but first they are text.
+        {"a=b-c", "a=b-c", "a=b-c", "a=b-c"},
+        {" =1", " =1", " =1", " =1"},
+        {"'=1", "&#39;=1", "'=1", "'=1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HtmlText(c.Value), c.Html) << c.Value;
+        EXPECT_EQ(CsvField(c.Value), c.Csv) << c.Value;
+        EXPECT_EQ(SpreadsheetField(c.Value), c.Spreadsheet) << c.Value;
     }
 }
 

@@ -1,5 +1,5 @@
 // kvastra-cli report's escapes end to end on the example templates: the page's links lead
-// to their files whatever the names hold.
+// to their files whatever the names hold, and a table for a spreadsheet holds no formula.
 #include "CliRun.h"
 #include "Mp3Fixture.h"
 
@@ -17,6 +17,12 @@ protected:
         return RunCli(args, Scratch.File("err"));
     }
 
+    // Runs a python3 script on a file as its standard input; what it prints.
+    std::string Python(const std::string& script, const std::string& input)
+    {
+        WriteBytes(Scratch.File("read.py"), script);
+        return RunShell("python3 " + ShellQuote(Scratch.File("read.py")) + " <" + ShellQuote(input)).Out;
+    }
 
     TTempFolder Dir, Scratch;
 };
@@ -72,6 +78,38 @@ TEST_F(CliReportEscape, ThePagesLinksLeadToTheirFiles)
                                       " " + ShellQuote(Dir.Path.string()) + " <" + ShellQuote(html));
         EXPECT_EQ(read.Out, expected) << ReadBytes(html);
     }
+}
+
+// --escape spreadsheet puts a "'" before a cell that a spreadsheet would evaluate, inside
+// the quotes of a quoted field; --escape csv gives the values exactly. A CSV reader reads
+// both back.
+TEST_F(CliReportEscape, SpreadsheetCellsHoldNoFormula)
+{
+    const std::pair<std::string, std::string> tags[] = {
+        {"=1+2", "@SUM(A1)"}, {"-30-", "+46 8"}, {"=HYPERLINK(\"x\",\"y\")", "Alfa, Beta"}, {"\tTab", "Plain"}};
+    for (std::size_t i = 0; i < std::size(tags); ++i)
+        WriteBytes(Dir.File(std::to_string(i) + ".mp3"), Frames(3) + TagBlock(tags[i].first, tags[i].second));
+    const std::string reader = "import csv, sys\n"
+                               "for row in list(csv.reader(sys.stdin))[1:]:\n"
+                               "    print(row[1] + '|' + row[2])\n";
+    const struct {
+        const char* Escape;
+        const char* Rows;
+    } cases[] = {
+        {"spreadsheet", "'@SUM(A1)|'=1+2\n'+46 8|'-30-\nAlfa, Beta|'=HYPERLINK(\"x\",\"y\")\nPlain|'\tTab\n"},
+        {"csv", "@SUM(A1)|=1+2\n+46 8|-30-\nAlfa, Beta|=HYPERLINK(\"x\",\"y\")\nPlain|\tTab\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string table = Scratch.File(std::string("table.") + c.Escape);
+        const TCliRun run = Report({"--template", std::string(KVASTRA_EXAMPLES) + "/table.csv.tpl", "--escape",
+                                    c.Escape, "-o", table, Dir.Path.string()});
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(Python(reader, table), c.Rows) << ReadBytes(table);
+    }
+    const TCliRun wrong =
+        Report({"--template", std::string(KVASTRA_EXAMPLES) + "/table.csv.tpl", "--escape", "xml", Dir.Path.string()});
+    EXPECT_EQ(wrong.Status, 2);
+    EXPECT_NE(wrong.Err.find("unknown escape 'xml' (none, csv, spreadsheet or html)"), std::string::npos) << wrong.Err;
 }
 
 } // namespace
