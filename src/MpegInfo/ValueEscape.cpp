@@ -4,11 +4,17 @@
 
 namespace {
 
-bool IsUnreserved(unsigned char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' ||
-           ch == '_' || ch == '~';
-}
+// The bytes that stand for themselves in a URL's path: the unreserved characters and "/".
+struct TUrlSafe {
+    bool Byte[256] = {};
+    constexpr TUrlSafe()
+    {
+        for (int ch = 0; ch < 256; ++ch)
+            Byte[ch] = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+                       ch == '.' || ch == '_' || ch == '~' || ch == '/';
+    }
+};
+constexpr TUrlSafe UrlSafe;
 
 // The blanks of HTML's tokenizer: TAB, LF, FF, CR and space.
 bool IsHtmlBlank(char ch)
@@ -24,6 +30,14 @@ bool IsAsciiLetter(char ch)
 char LowerAscii(char ch)
 {
     return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// An attribute's name, packed as THtmlPlace keeps it, is href or src.
+bool IsUrlName(uint64_t name, int length)
+{
+    constexpr uint64_t href = uint64_t{'h'} << 24 | uint64_t{'r'} << 16 | uint64_t{'e'} << 8 | 'f';
+    constexpr uint64_t src = uint64_t{'s'} << 16 | uint64_t{'r'} << 8 | 'c';
+    return (length == 4 && name == href) || (length == 3 && name == src);
 }
 
 } // namespace
@@ -50,6 +64,9 @@ std::string SpreadsheetField(std::string_view value)
 
 std::string HtmlText(std::string_view value)
 {
+    const auto plain = [](char ch) { return ch != '&' && ch != '<' && ch != '>' && ch != '"' && ch != '\''; };
+    if (std::all_of(value.begin(), value.end(), plain))
+        return std::string(value);
     std::string text;
     text.reserve(value.size());
     for (const char ch : value) {
@@ -81,17 +98,17 @@ std::string PercentEncoded(std::string_view value)
     static const char hex[] = "0123456789ABCDEF";
     std::string url;
     url.reserve(value.size());
-    for (const char ch : value) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (IsUnreserved(byte) || ch == '/') {
-            url += ch;
-        } else {
-            url += '%';
-            url += hex[byte >> 4];
-            url += hex[byte & 0xF];
-        }
+    std::size_t safe = 0; // the start of the bytes that stand for themselves
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(value[i]);
+        if (UrlSafe.Byte[byte])
+            continue;
+        url.append(value, safe, i - safe);
+        const char escape[3] = {'%', hex[byte >> 4], hex[byte & 0xF]};
+        url.append(escape, 3);
+        safe = i + 1;
     }
-    return url;
+    return url.append(value, safe);
 }
 
 std::string RelativeUrl(std::string_view value)
@@ -100,12 +117,6 @@ std::string RelativeUrl(std::string_view value)
         value.remove_prefix(std::min(value.find_first_not_of('/'), value.size()) - 1);
     const bool isPath = value.starts_with('/') || value.starts_with("./") || value.starts_with("../");
     return (isPath ? std::string() : std::string("./")) + PercentEncoded(value);
-}
-
-void THtmlPlace::Read(std::string_view text)
-{
-    for (const char ch : text)
-        Step(ch);
 }
 
 THtmlPlace::TPlace THtmlPlace::Place() const
@@ -117,125 +128,151 @@ THtmlPlace::TPlace THtmlPlace::Place() const
     return FValueStarted ? TPlace::UrlInside : TPlace::UrlStart;
 }
 
-void THtmlPlace::Step(char ch)
+void THtmlPlace::Read(std::string_view text)
 {
-    const auto startName = [this](char first) {
-        FState = TState::Name;
-        FName.assign(1, LowerAscii(first));
+    // The state is worked on in a copy, which the compiler keeps in registers.
+    THtmlPlace place = *this;
+    const auto startName = [&place](char first) {
+        place.FState = TState::Name;
+        place.FName = static_cast<unsigned char>(LowerAscii(first));
+        place.FNameLength = 1;
     };
-    const auto endValue = [this](TState next) {
-        FState = next;
-        FUrlName = false;
+    const auto endValue = [&place](TState next) {
+        place.FState = next;
+        place.FUrlName = false;
     };
-    switch (FState) {
-    case TState::Text:
-        if (ch == '<')
-            FState = TState::TagOpen;
-        break;
-    case TState::TagOpen:
-        if (ch == '!') {
-            FState = TState::MarkupOpen;
-            FDashes = 0;
-        } else if (ch == '/') {
-            FState = TState::EndTagOpen;
-        } else if (ch == '?') {
-            FState = TState::Bogus;
-        } else if (IsAsciiLetter(ch)) {
-            FState = TState::TagName;
-        } else if (ch != '<') {
-            FState = TState::Text;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        // Text up to a "<", a tag's name and a quoted value up to its quote leave the state
+        // as it is: a short loop passes over them.
+        if (place.FState == TState::Text) {
+            while (at < end && *at != '<')
+                ++at;
+        } else if (place.FState == TState::TagName) {
+            while (at < end && !IsHtmlBlank(*at) && *at != '/' && *at != '>')
+                ++at;
+        } else if (place.FState == TState::QuotedValue) {
+            for (; !place.FValueStarted && at < end && *at != place.FQuote; ++at)
+                place.FValueStarted = static_cast<unsigned char>(*at) > ' ';
+            while (at < end && *at != place.FQuote)
+                ++at;
         }
-        break;
-    case TState::EndTagOpen:
-        FState = IsAsciiLetter(ch) ? TState::TagName : ch == '>' ? TState::Text : TState::Bogus;
-        break;
-    case TState::MarkupOpen:
-        if (ch == '-' && ++FDashes == 2) {
-            // "<!-->" and "<!--->" close at once, as if the opening dashes closed it.
-            FState = TState::Comment;
-        } else if (ch != '-') {
-            FState = ch == '>' ? TState::Text : TState::Bogus;
+        if (at == end)
+            break;
+        const char ch = *at++;
+        switch (place.FState) {
+        case TState::Text:
+            if (ch == '<')
+                place.FState = TState::TagOpen;
+            break;
+        case TState::TagOpen:
+            if (ch == '!') {
+                place.FState = TState::MarkupOpen;
+                place.FDashes = 0;
+            } else if (ch == '/') {
+                place.FState = TState::EndTagOpen;
+            } else if (ch == '?') {
+                place.FState = TState::Bogus;
+            } else if (IsAsciiLetter(ch)) {
+                place.FState = TState::TagName;
+            } else if (ch != '<') {
+                place.FState = TState::Text;
+            }
+            break;
+        case TState::EndTagOpen:
+            place.FState = IsAsciiLetter(ch) ? TState::TagName : ch == '>' ? TState::Text : TState::Bogus;
+            break;
+        case TState::MarkupOpen:
+            if (ch == '-' && ++place.FDashes == 2) {
+                // "<!-->" and "<!--->" close at once, as if the opening dashes closed it.
+                place.FState = TState::Comment;
+            } else if (ch != '-') {
+                place.FState = ch == '>' ? TState::Text : TState::Bogus;
+            }
+            break;
+        case TState::Comment:
+            // "-->" or "--!>" ends it; place.FDashes -1 stands for "--!".
+            if (ch == '>' && (place.FDashes >= 2 || place.FDashes == -1))
+                place.FState = TState::Text;
+            else if (ch == '-')
+                place.FDashes = place.FDashes < 0 ? 1 : place.FDashes + 1;
+            else
+                place.FDashes = ch == '!' && place.FDashes >= 2 ? -1 : 0;
+            break;
+        case TState::Bogus:
+            if (ch == '>')
+                place.FState = TState::Text;
+            break;
+        case TState::TagName:
+            if (IsHtmlBlank(ch) || ch == '/')
+                place.FState = TState::BeforeName;
+            else if (ch == '>')
+                place.FState = TState::Text;
+            break;
+        case TState::BeforeName:
+            if (ch == '>')
+                place.FState = TState::Text;
+            else if (!IsHtmlBlank(ch) && ch != '/')
+                startName(ch);
+            break;
+        case TState::Name:
+            if (IsHtmlBlank(ch)) {
+                place.FState = TState::AfterName;
+            } else if (ch == '/') {
+                place.FState = TState::BeforeName;
+            } else if (ch == '>') {
+                place.FState = TState::Text;
+            } else if (ch == '=') {
+                place.FState = TState::BeforeValue;
+                place.FUrlName = IsUrlName(place.FName, place.FNameLength);
+                place.FValueStarted = false;
+            } else if (place.FNameLength < 5) {
+                place.FName = place.FName << 8 | static_cast<unsigned char>(LowerAscii(ch));
+                ++place.FNameLength;
+            }
+            break;
+        case TState::AfterName:
+            if (ch == '/') {
+                place.FState = TState::BeforeName;
+            } else if (ch == '>') {
+                place.FState = TState::Text;
+            } else if (ch == '=') {
+                place.FState = TState::BeforeValue;
+                place.FUrlName = IsUrlName(place.FName, place.FNameLength);
+                place.FValueStarted = false;
+            } else if (!IsHtmlBlank(ch)) {
+                startName(ch);
+            }
+            break;
+        case TState::BeforeValue:
+            if (ch == '"' || ch == '\'') {
+                place.FState = TState::QuotedValue;
+                place.FQuote = ch;
+            } else if (ch == '>') {
+                endValue(TState::Text);
+            } else if (!IsHtmlBlank(ch)) {
+                place.FState = TState::UnquotedValue;
+                place.FValueStarted = static_cast<unsigned char>(ch) > ' ';
+            }
+            break;
+        case TState::QuotedValue:
+            if (ch == place.FQuote)
+                endValue(TState::BeforeName);
+            else if (static_cast<unsigned char>(ch) > ' ')
+                place.FValueStarted = true;
+            break;
+        case TState::UnquotedValue:
+            if (IsHtmlBlank(ch))
+                endValue(TState::BeforeName);
+            else if (ch == '>')
+                endValue(TState::Text);
+            else if (static_cast<unsigned char>(ch) > ' ')
+                place.FValueStarted = true;
+            break;
         }
-        break;
-    case TState::Comment:
-        // "-->" or "--!>" ends it; FDashes -1 stands for "--!".
-        if (ch == '>' && (FDashes >= 2 || FDashes == -1))
-            FState = TState::Text;
-        else if (ch == '-')
-            FDashes = FDashes < 0 ? 1 : FDashes + 1;
-        else
-            FDashes = ch == '!' && FDashes >= 2 ? -1 : 0;
-        break;
-    case TState::Bogus:
-        if (ch == '>')
-            FState = TState::Text;
-        break;
-    case TState::TagName:
-        if (IsHtmlBlank(ch) || ch == '/')
-            FState = TState::BeforeName;
-        else if (ch == '>')
-            FState = TState::Text;
-        break;
-    case TState::BeforeName:
-        if (ch == '>')
-            FState = TState::Text;
-        else if (!IsHtmlBlank(ch) && ch != '/')
-            startName(ch);
-        break;
-    case TState::Name:
-        if (IsHtmlBlank(ch)) {
-            FState = TState::AfterName;
-        } else if (ch == '/') {
-            FState = TState::BeforeName;
-        } else if (ch == '>') {
-            FState = TState::Text;
-        } else if (ch == '=') {
-            FState = TState::BeforeValue;
-            FUrlName = FName == "href" || FName == "src";
-            FValueStarted = false;
-        } else if (FName.size() < 5) {
-            FName += LowerAscii(ch);
-        }
-        break;
-    case TState::AfterName:
-        if (ch == '/') {
-            FState = TState::BeforeName;
-        } else if (ch == '>') {
-            FState = TState::Text;
-        } else if (ch == '=') {
-            FState = TState::BeforeValue;
-            FUrlName = FName == "href" || FName == "src";
-            FValueStarted = false;
-        } else if (!IsHtmlBlank(ch)) {
-            startName(ch);
-        }
-        break;
-    case TState::BeforeValue:
-        if (ch == '"' || ch == '\'') {
-            FState = TState::QuotedValue;
-            FQuote = ch;
-        } else if (ch == '>') {
-            endValue(TState::Text);
-        } else if (!IsHtmlBlank(ch)) {
-            FState = TState::UnquotedValue;
-            FValueStarted = static_cast<unsigned char>(ch) > ' ';
-        }
-        break;
-    case TState::QuotedValue:
-        if (ch == FQuote)
-            endValue(TState::BeforeName);
-        else if (static_cast<unsigned char>(ch) > ' ')
-            FValueStarted = true;
-        break;
-    case TState::UnquotedValue:
-        if (IsHtmlBlank(ch))
-            endValue(TState::BeforeName);
-        else if (ch == '>')
-            endValue(TState::Text);
-        else if (static_cast<unsigned char>(ch) > ' ')
-            FValueStarted = true;
-        break;
     }
+    *this = place;
 }
 
 TDocumentEscape::TDocumentEscape(TValueEscape escape)

@@ -4,6 +4,7 @@
 
 #include "MpegInfo/TMacroDefinitions.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -68,12 +69,12 @@ private:
         QuotedValue,   // FQuote ends it
         UnquotedValue, // a blank or ">" ends it
     };
-    void Step(char ch);
 
     TState FState = TState::Text;
     char FQuote = 0;
     int FDashes = 0;
-    std::string FName;          // the attribute's name in lower case, cut after 5 letters
+    uint64_t FName = 0; // the attribute's name in lower case, a byte a letter, cut after 5
+    int FNameLength = 0;
     bool FUrlName = false;      // the attribute whose value is being read is href or src
     bool FValueStarted = false; // that value holds more than blanks and control characters
 };
