@@ -195,6 +195,26 @@ def report_seeds():
     return seeds
 
 
+def cli_options_seeds():
+    # The first byte picks the option table (tree, report, tag, info; see the target), the
+    # words follow, NUL-separated.
+    def seed(table, *words):
+        return bytes([table]) + "\0".join(words).encode("utf-8")
+    return {
+        "tree": seed(0, "--alphabetize", "-x", "--format", "ncdu", "-o", "out.txt", "--disk-usage", "dir"),
+        "report": seed(1, "--template", "t.tpl", "--escape", "html", "--group-by", "%GA,T%", "-o",
+                       "page.html", "--", "-x", "a.mp3"),
+        "tag": seed(2, "-a", "Alfa", "--title", "-t", "-r", "f.mp3"),
+        "info": seed(3, "a.mp3", "-", "b.mp3"),
+        "help": seed(0, "dir", "-h"),
+        "help_after_end": seed(1, "--", "--help", "x"),
+        "unknown": seed(2, "f.mp3", "--nope"),
+        "no_value": seed(1, "--template"),
+        "value_is_end": seed(0, "-o", "--", "dir"),
+        "empty_word": seed(3, "", "--", ""),
+    }
+
+
 def size_label_seeds():
     sizes = [0, 52428, 52429, 12897485, 1048576000, 1073741824, 1073741825, 1610612736,
              161061273600, 1048523, 104805171, 1073689395, 1073736581, -1, -52429,
@@ -217,6 +237,7 @@ def main():
         "template": template_seeds(),
         "size_label": size_label_seeds(),
         "report": report_seeds(),
+        "cli_options": cli_options_seeds(),
     }
     for target, seeds in targets.items():
         folder = os.path.join(out, target)
