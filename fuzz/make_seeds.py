@@ -3,7 +3,8 @@
 
 Every seed is built here from the file formats and the template syntax; none is copied
 from elsewhere. The template seeds take the macro names from the catalogue's source, so
-that new macros are seeded without a change here."""
+that new macros are seeded without a change here; the report seeds take the project's own
+example templates."""
 
 import os
 import re
@@ -158,6 +159,62 @@ def template_seeds():
     return {key: value.encode("utf-8") for key, value in seeds.items()}
 
 
+def report_seeds():
+    # A byte of options (escape: 0 none, 1 csv, 2 spreadsheet, 3 html; 4: an output
+    # document), then NUL-separated: the template, the group key, the sort key, then name,
+    # artist and title of each file (see the target).
+    files = [
+        ("Music/Alfa/javascript:alert(1);x.mp3", "Alfa", '<b>"Hi"</b> & more'),
+        ("a#b?c 50%.mp3", "=1+2", "-30-"),
+        ("//host/Kv\u00e4ll, \"sent\".mp3", "@SUM(A1)", "\tTab"),
+    ]
+    def seed(escape, template, group="", sort="", records=files):
+        fields = [template, group, sort] + [text for record in records for text in record]
+        return bytes([escape]) + "\0".join(fields).encode("utf-8")
+    seeds = {
+        "links": seed(7, "<a href=\"%FPR,T%%FN,T%\">%GT,T%</a><img src='%FN,T%'><A HREF=%FN,T%>"
+                      "<a href=\"music/%FN,T%?t=1\" title=\"%GA,T%\"><!-- <a href=\"%FN,T%\"> -->\n"),
+        "open_attribute": seed(3, "[header]\n<a href=\"\n[item]\n%FN,T%\n[footer]\n\">%FC,T%</a>"),
+        "declarations": seed(3, "<!DOCTYPE html><?x?><!--->%FN,T%<!-- a --!><a/href='%FN,T%'></a>"),
+        "table": seed(2, "[header]\nNo,Artist,Title\r\n[item]\n%N,T%,%GA,T%,%GT,T%,%FPR,T%%FN,T%\r\n",
+                      "", "%GA,T% %GT,T%"),
+        "groups": seed(4, "[header]\n%FC,T% %AC,T% %GC,T%\n[group-header]\n%GN,T% %GA,T%\n[item]\n"
+                       "%GFN,T% %GT,T% %DF,T%\n[group-footer]\n%GFC,T% %GDF,T% %GLM,T%\n[footer]\n%DSF,T% %TN,T%\n",
+                       "%GA,T%", "%GT,R,40%"),
+        "no_items": seed(1, "top\n[footer]\r\nF\n[header]\nH\n[group-header]\nG\n[item]\nI\n[group-footer]\nE"),
+        "no_files": seed(3, "[header]\n%FC,T%\n[item]\n%FN,T%\n", "%A%", "", []),
+        "values": seed(6, "", "", "", [("../x", "", ""), ("/abs/x", " =1", "'q"), ("./", ",\"\r\n", "\rx")]),
+    }
+    examples = os.path.join(HERE, "..", "examples")
+    for name, escape in (("playlist.m3u.tpl", 4), ("table.csv.tpl", 2), ("artists.html.tpl", 7)):
+        try:
+            with open(os.path.join(examples, name), encoding="utf-8") as example:
+                seeds["example_" + name.split(".")[0]] = seed(escape, example.read(), "%GA,T%", "%GT,T%")
+        except OSError:
+            pass
+    return seeds
+
+
+def cli_options_seeds():
+    # The first byte picks the option table (tree, report, tag, info; see the target), the
+    # words follow, NUL-separated.
+    def seed(table, *words):
+        return bytes([table]) + "\0".join(words).encode("utf-8")
+    return {
+        "tree": seed(0, "--alphabetize", "-x", "--format", "ncdu", "-o", "out.txt", "--disk-usage", "dir"),
+        "report": seed(1, "--template", "t.tpl", "--escape", "html", "--group-by", "%GA,T%", "-o",
+                       "page.html", "--", "-x", "a.mp3"),
+        "tag": seed(2, "-a", "Alfa", "--title", "-t", "-r", "f.mp3"),
+        "info": seed(3, "a.mp3", "-", "b.mp3"),
+        "help": seed(0, "dir", "-h"),
+        "help_after_end": seed(1, "--", "--help", "x"),
+        "unknown": seed(2, "f.mp3", "--nope"),
+        "no_value": seed(1, "--template"),
+        "value_is_end": seed(0, "-o", "--", "dir"),
+        "empty_word": seed(3, "", "--", ""),
+    }
+
+
 def size_label_seeds():
     sizes = [0, 52428, 52429, 12897485, 1048576000, 1073741824, 1073741825, 1610612736,
              161061273600, 1048523, 104805171, 1073689395, 1073736581, -1, -52429,
@@ -231,6 +288,8 @@ def main():
         "template": template_seeds(),
         "size_label": size_label_seeds(),
         "treemap": treemap_seeds(),
+        "report": report_seeds(),
+        "cli_options": cli_options_seeds(),
     }
     for target, seeds in targets.items():
         folder = os.path.join(out, target)

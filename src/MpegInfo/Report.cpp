@@ -3,6 +3,7 @@
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/ReportCatalogue.h"
 #include "MpegInfo/TMPEGAudio.h"
+#include "MpegInfo/ValueEscape.h"
 
 #include <algorithm>
 #include <numeric>
@@ -198,8 +199,13 @@ void RenderReport(const TReportSections& sections, const std::vector<const TMPEG
     const TMacroDefinitions group = BuildReportCatalogue(TReportScope::Group, hasOutput);
     const TMacroDefinitions item = BuildReportCatalogue(TReportScope::Item, hasOutput);
 
+    // One escape follows the whole document, section after section.
+    TDocumentEscape escape(settings.Escape);
     const auto write = [&](const TMacroDefinitions& scope, const std::string& section, const TReportPlace& place) {
-        out << scope.ExpandTemplate(section, place.File, ListContextOf(place), settings.Escape);
+        if (settings.Escape)
+            out << scope.ExpandTemplate(section, place.File, ListContextOf(place), escape);
+        else
+            out << scope.ExpandTemplate(section, place.File, ListContextOf(place));
     };
     const TReportPlace whole{&list};
     write(document, sections.Header, whole);

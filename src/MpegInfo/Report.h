@@ -43,7 +43,11 @@ struct TReportSettings {
     std::string GroupBy;                   // an item such as "%GA,T%"; empty: one group
     std::string SortBy;                    // an item; empty: no sort key
     TTextRanks Ranks = ByteOrderRanks;     // the order of keys and paths
-    TValueEscape Escape = nullptr;         // what each inserted value passes through (CsvField, HtmlText)
+    // What each inserted value passes through (CsvField, SpreadsheetField, HtmlText). With
+    // HtmlText the report is HTML, and a value that the template's own text puts in an href
+    // or src attribute is made a URL first (TDocumentEscape in ValueEscape.h): a file named
+    // "javascript:x.mp3" gives href="./javascript%3Ax.mp3".
+    TValueEscape Escape = nullptr;
 };
 
 // An error that expanding the group or the sort key of TReportSettings raised (a width too
@@ -63,8 +67,10 @@ struct EReportKeyError : std::runtime_error {
 // key, then their path folder by folder and then by name (the order of an alphabetised
 // tree), and a group is a run of files with the same group key. Without a group key the
 // list is one group; without either key it keeps its order. The report is written to `out`
-// section by section as it is rendered, so that no more than one section's text is held. An
-// error of a value procedure is not caught: it ends the report part way; one raised by a
-// key's expansion leaves as EReportKeyError, before anything is written.
+// section by section as it is rendered, so that no more than one section's text is held.
+// The escape follows the document as it is written, from the header to the footer: an
+// attribute that one section opens holds the values of the next. An error of a value
+// procedure is not caught: it ends the report part way; one raised by a key's expansion
+// leaves as EReportKeyError, before anything is written.
 void RenderReport(const TReportSections& sections, const std::vector<const TMPEGAudio*>& files,
                   const TReportSettings& settings, std::ostream& out);

@@ -164,7 +164,29 @@ std::string TMacroDefinitions::ExpandTemplate(std::string_view templateText, con
                                               TListContext listContext, TValueEscape escape) const
 {
     TActiveTemplates active;
-    return Expand(templateText, data, listContext, active, escape);
+    if (!escape)
+        return Expand(templateText, data, listContext, active);
+    // The same escape wherever a value stands.
+    class TPlainEscape final : public TPlacedEscape {
+    public:
+        explicit TPlainEscape(TValueEscape escape)
+            : FEscape(escape)
+        {
+        }
+        void Own(std::string_view) override {}
+        std::string Value(std::string_view value) override { return FEscape(value); }
+
+    private:
+        TValueEscape FEscape;
+    } plain(escape);
+    return Expand(templateText, data, listContext, active, &plain);
+}
+
+std::string TMacroDefinitions::ExpandTemplate(std::string_view templateText, const TMacroData& data,
+                                              TListContext listContext, TPlacedEscape& escape) const
+{
+    TActiveTemplates active;
+    return Expand(templateText, data, listContext, active, &escape);
 }
 
 std::string TMacroDefinitions::ExpandItem(std::string_view itemText, const TMacroData& data,
@@ -175,7 +197,7 @@ std::string TMacroDefinitions::ExpandItem(std::string_view itemText, const TMacr
 }
 
 std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacroData& data, TListContext listContext,
-                                      TActiveTemplates& active, TValueEscape escape) const
+                                      TActiveTemplates& active, TPlacedEscape* escape) const
 {
     std::string output;
     // The values of adjacent items, escaped together as one value when the run ends.
@@ -183,25 +205,29 @@ std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacr
     bool inRun = false;
     const auto endRun = [&] {
         if (inRun)
-            output += escape(run);
+            output += escape->Value(run);
         run.clear();
         inRun = false;
+    };
+    // The template's own text; an escape follows the document through it.
+    const auto own = [&](std::string_view text) {
+        endRun();
+        if (escape)
+            escape->Own(text);
+        output.append(text);
     };
     std::size_t p = 0;
     while (p < templateText.size()) {
         const std::size_t open = templateText.find(FDelimiter, p);
         const std::string_view text =
             templateText.substr(p, open == std::string_view::npos ? std::string_view::npos : open - p);
-        if (!text.empty()) {
-            endRun();
-            output.append(text);
-        }
+        if (!text.empty())
+            own(text);
         if (open == std::string_view::npos)
             break;
         const std::size_t close = templateText.find(FDelimiter, open + 1);
         if (close == std::string_view::npos) {
-            endRun();
-            output += MissingEndText;
+            own(MissingEndText);
             break;
         }
         bool isValue = false;
@@ -209,8 +235,9 @@ std::string TMacroDefinitions::Expand(std::string_view templateText, const TMacr
         if (escape && isValue) {
             run += item;
             inRun = true;
+        } else if (escape) {
+            own(item);
         } else {
-            endRun();
             output += item;
         }
         p = close + 1;

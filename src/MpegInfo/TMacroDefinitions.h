@@ -22,6 +22,20 @@ constexpr int MaxItemWidth = 4096;
 // HTML character data).
 using TValueEscape = std::string (*)(std::string_view value);
 
+// An escape whose text for a value depends on where in the document the value stands (in
+// HTML, a value in a link's address is escaped otherwise than one in the text). The
+// expansion shows it the template's own text as it writes it (text outside items, "%%",
+// items that stay as written), so that it can follow the document, and asks it for the
+// text of each value in turn.
+class TPlacedEscape {
+public:
+    virtual void Own(std::string_view text) = 0;
+    virtual std::string Value(std::string_view value) = 0;
+
+protected:
+    ~TPlacedEscape() = default;
+};
+
 class TMacroDefinitions {
 public:
     // An empty catalogue with the delimiter "%".
@@ -50,6 +64,11 @@ public:
     // items that stay as written are the template's own and pass as they are.
     std::string ExpandTemplate(std::string_view templateText, const TMacroData& data, TListContext listContext,
                                TValueEscape escape = nullptr) const;
+    // The same with an escape that follows the document: it is shown the template's own text
+    // and the values in the order they are written. One escape may follow several
+    // expansions that write one document after another.
+    std::string ExpandTemplate(std::string_view templateText, const TMacroData& data, TListContext listContext,
+                               TPlacedEscape& escape) const;
     // Expands one item given with both its delimiters, e.g. "%A,R,30%".
     std::string ExpandItem(std::string_view itemText, const TMacroData& data, TListContext listContext) const;
 
@@ -57,7 +76,7 @@ private:
     using TActiveTemplates = std::vector<const TMacro*>;
 
     std::string Expand(std::string_view templateText, const TMacroData& data, TListContext listContext,
-                       TActiveTemplates& active, TValueEscape escape = nullptr) const;
+                       TActiveTemplates& active, TPlacedEscape* escape = nullptr) const;
     // `isValue` (if given) is set when the item gave a value rather than staying as written.
     std::string Item(std::string_view itemText, const TMacroData& data, TListContext listContext,
                      TActiveTemplates& active, bool* isValue = nullptr) const;

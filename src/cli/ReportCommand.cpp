@@ -119,9 +119,13 @@ int RunReport(const TCliOptions& options)
         return UsageError(ReportCommand.Usage, "no --template given");
     if (options.Operands.empty())
         return UsageError(ReportCommand.Usage, "no file or folder given");
-    const std::string escape = options.Value("--escape").value_or("none");
-    if (escape != "none" && escape != "csv" && escape != "html")
-        return UsageError(ReportCommand.Usage, "unknown escape '" + escape + "' (none, csv or html)");
+    const std::string escapeName = options.Value("--escape").value_or("none");
+    const std::pair<const char*, TValueEscape> escapes[] = {
+        {"none", nullptr}, {"csv", CsvField}, {"spreadsheet", SpreadsheetField}, {"html", HtmlText}};
+    const auto escape = std::find_if(std::begin(escapes), std::end(escapes),
+                                     [&](const auto& named) { return escapeName == named.first; });
+    if (escape == std::end(escapes))
+        return UsageError(ReportCommand.Usage, "unknown escape '" + escapeName + "' (none, csv, spreadsheet or html)");
 
     std::string templateText;
     if (!ReadTemplate(*templateFile, templateText))
@@ -151,7 +155,7 @@ int RunReport(const TCliOptions& options)
     settings.GroupBy = options.Value("--group-by").value_or("");
     settings.SortBy = options.Value("--sort-by").value_or("");
     settings.Ranks = LocaleRanks;
-    settings.Escape = escape == "csv" ? CsvField : escape == "html" ? HtmlText : nullptr;
+    settings.Escape = escape->second;
     TCliOutput out(settings.OutputFile);
     try {
         RenderReport(SplitReportSections(templateText), files, settings, out.Stream());
@@ -176,13 +180,15 @@ const TCommand ReportCommand{
      "Renders a template over MPEG audio files: a playlist, a table, a page. Each PATH is a\n"
      "file or a folder (every *.mp3 below it). The template's sections [header],\n"
      "[group-header], [item], [group-footer] and [footer] give the header once, per group its\n"
-     "header, an item per file and its footer, then the footer once.",
+     "header, an item per file and its footer, then the footer once. For a table that a\n"
+     "spreadsheet will open, use --escape spreadsheet; --escape html also makes the values\n"
+     "in href and src attributes URLs.",
      {
          {"--template", "FILE", "the template to render (required)"},
          {"-o", "FILE", "write to FILE instead of standard output"},
          {"--group-by", "ITEM", "group the files by a rendered item, such as %GA,T%"},
          {"--sort-by", "ITEM", "order the files in each group by a rendered item"},
-         {"--escape", "none|csv|html", "inserted values: as they are (none), as CSV fields, as HTML text"},
+         {"--escape", "none|csv|spreadsheet|html", "inserted values: as they are, CSV fields, CSV for spreadsheets, HTML"},
          OneFileSystemOption,
      }},
     RunReport};

@@ -135,7 +135,7 @@ TEST(Completion, CommandsOptionsValuesAndOperands)
     using Words = std::vector<std::string>;
     EXPECT_EQ(Complete({"rep"}), Words{"report"});
     EXPECT_EQ(Complete({"report", "--esc"}), Words{"--escape"});
-    EXPECT_EQ(Complete({"report", "--escape", ""}), (Words{"csv", "html", "none"}));
+    EXPECT_EQ(Complete({"report", "--escape", ""}), (Words{"csv", "html", "none", "spreadsheet"}));
     EXPECT_EQ(Complete({"tree", "--format", "n"}), Words{"ncdu"});
     EXPECT_EQ(Complete({"tree", ""}, dir.Path), Words{"Music"});               // a folder
     EXPECT_EQ(Complete({"tag", ""}, dir.Path), (Words{"Music", "notes.txt"})); // a file

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -207,7 +209,8 @@ TEST_F(CliReport, ExamplesRenderWithoutLeftOverItems)
         EXPECT_EQ(run.Status, 0) << run.Err;
         const std::string out = ReadBytes(Dir.File("Lists/out"));
         EXPECT_TRUE(out.starts_with(c.Start)) << out;
-        EXPECT_EQ(out.find('%'), std::string::npos) << out;
+        // No item is left as written; a percent sign may only start a URL's escaped byte.
+        EXPECT_FALSE(std::regex_search(out, std::regex("%(?![0-9A-F]{2})"))) << out;
         EXPECT_EQ(out.find("association error"), std::string::npos) << out;
     }
 }
