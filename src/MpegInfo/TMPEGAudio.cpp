@@ -121,6 +121,7 @@ void TMPEGAudio::SetFileName(const std::string& name)
 void TMPEGAudio::ResetData()
 {
     ResetRecord();
+    FModified.reset();
     RefreshText();
 }
 
@@ -159,6 +160,7 @@ int32_t TMPEGAudio::ReadData()
 // rejected candidate resets the record and the search goes on.
 int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedContinueTest)
 {
+    FModified.reset();
     if (!FileExists(FInfo.FileName)) {
         FInfo.Title = LeftPart("[not found: " + ExtractFileName(requestedName) + "]", InfoCapacity::Title);
         return -1;
@@ -176,7 +178,10 @@ int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedC
 
     // The file values, kept to be restored after a reset.
     int64_t modified = 0;
-    const int32_t fileDate = file.ModificationTime(modified) ? PackDosDateTime(modified) : -1;
+    const bool hasModified = file.ModificationTime(modified);
+    const int32_t fileDate = hasModified ? PackDosDateTime(modified) : -1;
+    if (hasModified)
+        FModified = modified;
     const std::string fileName = FInfo.FileName;
     const std::string volumeLabel = LeftPart(ReadVolumeLabel(fileName), InfoCapacity::VolumeLabel);
     const int32_t fileLength = Saturate32(length);

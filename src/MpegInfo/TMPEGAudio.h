@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class TBufferedReader;
@@ -45,6 +46,9 @@ public:
     std::string ShortFileName() const;
     // FileDate as a date-time value; 0 for no date or a packing that is no valid date.
     TDateTime FileDateTime() const;
+    // The file's modification time (seconds since the epoch) as the last read found it, the
+    // time FileDate packs; none when the read found none (no file, too small to be read).
+    std::optional<int64_t> FileModified() const { return FModified; }
 
     // Writes the record's tag fields as the file's ID3v1 tag (replacing any), then reads
     // the file again. Raises EInOutError on a failure after the file was opened; the file
@@ -112,6 +116,7 @@ private:
     bool FAutoRead = true;
     TOpenErrorHandler FOnOpenError = DefaultOpenErrorHandler;
     int32_t FFirstFramePos = 0;
+    std::optional<int64_t> FModified;
     std::string FTextTemplate;
     std::string FText;
     bool FResetTextPending = false;

@@ -3,6 +3,11 @@
 
 #include "MpegInfo/TMPEGAudio.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
 namespace {
 
 class TJsonLine {
@@ -66,6 +71,22 @@ std::string InfoJson(const TMPEGAudio& audio, int32_t result)
     line.Number("FrameLength", info.FrameLength);
     line.Text("FileName", info.FileName);
     line.Number("FileDate", info.FileDate);
+    const std::optional<int64_t> modified = audio.FileModified();
+    line.Text("Modified", modified ? IsoLocalTime(*modified) : "");
     line.Text("VolumeLabel", info.VolumeLabel);
     return line.Finish();
+}
+
+std::string IsoLocalTime(int64_t seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (static_cast<int64_t>(time) != seconds || !::localtime_r(&time, &local))
+        return "";
+    const long offset = local.tm_gmtoff / 60; // minutes east of UTC
+    char text[128];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
+                  static_cast<long long>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+    return text;
 }

@@ -8,5 +8,10 @@ class TMPEGAudio;
 // "FirstFramePos", "IsValid", "IsTagged" and every field of its record under the field's
 // own name. Texts are JSON strings (control characters such as NUL as \u0000; bytes that
 // are not UTF-8, possible in Linux file names, as U+FFFD), numbers are numbers and flags
-// true or false.
+// true or false. "Modified", right after the packed "FileDate", is the file's modification
+// time as IsoLocalTime writes it, or "" when the read found none.
 std::string InfoJson(const TMPEGAudio& audio, int32_t result);
+
+// The local time `seconds` (since the epoch) in ISO 8601, with the offset from UTC that the
+// time zone has at that moment: "2026-12-31T23:59:58+01:00"; "" when it cannot be converted.
+std::string IsoLocalTime(int64_t seconds);
