@@ -110,10 +110,16 @@ std::string IOErrorText(const std::string& operation, const std::string& fileNam
 } // namespace
 
 TMPEGAudio::TMPEGAudio() = default;
+TMPEGAudio::~TMPEGAudio() = default;
+TMPEGAudio::TMPEGAudio(TMPEGAudio&&) noexcept = default;
+TMPEGAudio& TMPEGAudio::operator=(TMPEGAudio&&) noexcept = default;
 
 void TMPEGAudio::SetFileName(const std::string& name)
 {
-    FInfo.FileName = LeftPart(name, InfoCapacity::FileName);
+    const std::string fileName = LeftPart(name, InfoCapacity::FileName);
+    if (fileName != FInfo.FileName)
+        FHeld.reset();
+    FInfo.FileName = fileName;
     if (FAutoRead)
         ReadData();
 }
@@ -161,20 +167,24 @@ int32_t TMPEGAudio::ReadData()
 int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedContinueTest)
 {
     FModified.reset();
-    if (!FileExists(FInfo.FileName)) {
+    if (!FHeld && !FileExists(FInfo.FileName)) {
         FInfo.Title = LeftPart("[not found: " + ExtractFileName(requestedName) + "]", InfoCapacity::Title);
         return -1;
     }
     FFirstFramePos = 0;
-    TFile file;
-    if (const int error = file.Open(FInfo.FileName, TFile::TMode::Read); error != 0)
-        return error;
+    TFile opened;
+    if (!FHeld)
+        if (const int error = opened.Open(FInfo.FileName, TFile::TMode::Read); error != 0)
+            return error;
+    TFile& file = FHeld ? *FHeld : opened;
+    // The held file stays open; the one opened here is closed at the end.
+    const auto close = [&] { return FHeld ? true : opened.Close(); };
 
     const int64_t length = file.Length();
     if (length < 0)
         return -1;
     if (length <= 5)
-        return file.Close() ? 0 : -1;
+        return close() ? 0 : -1;
 
     // The file values, kept to be restored after a reset.
     int64_t modified = 0;
@@ -240,7 +250,7 @@ int32_t TMPEGAudio::ReadAttempt(const std::string& requestedName, bool& reachedC
         if (::IsValid(FInfo) || position >= length || (FSearchLimit > 0 && position > FSearchLimit))
             break;
     }
-    if (!file.Close() || failed)
+    if (!close() || failed)
         result = -1;
     return result;
 }
@@ -350,7 +360,7 @@ TDateTime TMPEGAudio::FileDateTime() const
 // tag or the complete new one.
 int32_t TMPEGAudio::WriteTag()
 {
-    if (!FileExists(FInfo.FileName))
+    if (!FHeld && !FileExists(FInfo.FileName))
         return -1;
     const TTagBlock block = BuildTagBlock(FInfo);
     return ChangeFileEnd([&](TFile& file, int64_t length, const TFailure& fail) {
@@ -377,7 +387,7 @@ int32_t TMPEGAudio::WriteTag()
 
 int32_t TMPEGAudio::RemoveTag()
 {
-    if (!FileExists(FInfo.FileName))
+    if (!FHeld && !FileExists(FInfo.FileName))
         return -1;
     return ChangeFileEnd([&](TFile& file, int64_t length, const TFailure& fail) {
         if (length <= static_cast<int64_t>(ID3v1::BlockSize))
@@ -390,30 +400,55 @@ int32_t TMPEGAudio::RemoveTag()
     });
 }
 
-// Opens the file for reading and writing and hands it, with its length, to `change`; then
-// closes it and reads the file again, whether or not the open succeeded. Returns the open's
-// error code. A failure after the open leaves as EInOutError naming the operation and the
-// file, after the file is closed.
+// Opens the file for reading and writing (or takes the held one) and hands it, with its
+// length, to `change`; then closes it (a held file stays open) and reads the file again,
+// whether or not the open succeeded. Returns the open's error code. A failure after the
+// open leaves as EInOutError naming the operation and the file, after the file is closed.
 int32_t TMPEGAudio::ChangeFileEnd(const std::function<void(TFile&, int64_t, const TFailure&)>& change)
 {
     const std::string fileName = FInfo.FileName;
-    TFile file;
-    const int32_t result = file.Open(fileName, TFile::TMode::ReadWrite);
+    TFile opened;
+    const int32_t result = FHeld ? 0 : opened.Open(fileName, TFile::TMode::ReadWrite);
+    TFile& file = FHeld ? *FHeld : opened;
     if (result == 0) {
         const TFailure fail = [&](const std::string& operation) {
             const int error = errno;
-            file.Close();
+            if (!FHeld)
+                opened.Close();
             throw EInOutError(IOErrorText(operation, fileName, error));
         };
         const int64_t length = file.Length();
         if (length < 0)
             fail("find the length of");
         change(file, length, fail);
-        if (!file.Close())
+        if (!FHeld && !opened.Close())
             throw EInOutError(IOErrorText("close", fileName, errno));
     }
     ReadData();
     return result;
+}
+
+int32_t TMPEGAudio::HoldFile(const std::string& name)
+{
+    FHeld.reset();
+    FInfo.FileName = LeftPart(name, InfoCapacity::FileName);
+    auto file = std::make_unique<TFile>();
+    const std::string expanded = ExpandFileName(FInfo.FileName);
+    if (!FileExists(expanded))
+        return -1;
+    if (const int error = file->Open(expanded, TFile::TMode::ReadWrite); error != 0)
+        return error;
+    FHeld = std::move(file);
+    return 0;
+}
+
+bool TMPEGAudio::CloseHeldFile()
+{
+    if (!FHeld)
+        return true;
+    const bool closed = FHeld->Close();
+    FHeld.reset();
+    return closed;
 }
 
 std::string TMPEGAudio::GenreText() const

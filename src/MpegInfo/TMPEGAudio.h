@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,9 +21,13 @@ class TFile;
 class TMPEGAudio {
 public:
     TMPEGAudio();
+    ~TMPEGAudio();
+    TMPEGAudio(TMPEGAudio&&) noexcept;
+    TMPEGAudio& operator=(TMPEGAudio&&) noexcept;
 
     const std::string& FileName() const { return FInfo.FileName; }
-    // Stores the name (cut to 255 characters) and, with AutoRead on, runs ReadData.
+    // Stores the name (cut to 255 characters) and, with AutoRead on, runs ReadData. Another
+    // name than the stored one lets go of a held file.
     void SetFileName(const std::string& name);
 
     int32_t ReadData();
@@ -57,6 +62,17 @@ public:
     // Cuts an ID3v1 tag off the end of the file, then reads the file again. Raises
     // EInOutError on a failure after the file was opened.
     int32_t RemoveTag();
+
+    // Opens the named file once for reading and writing and keeps it open: ReadData,
+    // WriteTag and RemoveTag then read and change that file, whatever the name comes to
+    // stand for meanwhile (a file renamed over it is not touched), until CloseHeldFile or
+    // SetFileName with another name. Sets the name without reading. Returns 0, the errno of a failed
+    // open, or -1 for a missing file or one that is no regular file; nothing is held then.
+    int32_t HoldFile(const std::string& name);
+    bool HoldsFile() const { return FHeld != nullptr; }
+    // Closes the held file; false (errno set) when the system reports a failure, true
+    // also when none is held.
+    bool CloseHeldFile();
 
     std::string GenreText() const;
     std::string VersionText() const;
@@ -121,4 +137,5 @@ private:
     std::string FText;
     bool FResetTextPending = false;
     int32_t FResetFirstFramePos = 0; // FirstFramePos at the noted reset
+    std::unique_ptr<TFile> FHeld;    // HoldFile's
 };

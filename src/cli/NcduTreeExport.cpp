@@ -11,12 +11,16 @@
 #include <ctime>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
 // The scan's changes as they come, straight into the export, with both sizes of every
 // entry, so that ncdu shows disk usage and apparent sizes alike and counts hard links once.
-// A stream that fails ends the scan.
+// A folder carries "dev" as ncdu writes it, on the root and wherever the device changes
+// from the parent's: ncdu takes an entry without one to be on its parent's device, and
+// counts a hard-linked inode once per device and inode number, so two file systems whose
+// inode numbers overlap would otherwise be merged. A stream that fails ends the scan.
 class TNcduSink final : public TScanSink {
 public:
     TNcduSink(TNcduExport& ncdu, std::ostream& out)
@@ -49,6 +53,7 @@ public:
     }
     void FinishFolder(int64_t /*total*/, int listError) override
     {
+        FDevices.pop_back();
         FExport.CloseFolder(listError == 0                  ? TNcduFolderEnd::Listed
                             : listError == OtherFileSystem  ? TNcduFolderEnd::OtherFileSystem
                             : listError == KernelFileSystem ? TNcduFolderEnd::KernelFileSystem
@@ -57,11 +62,15 @@ public:
     }
 
 private:
-    // A folder's own blocks, as ncdu writes them.
-    static TNcduExtra FolderExtra(const TEntryFacts& facts)
+    // A folder's own blocks, and its device where it is not its parent's (the root's
+    // always), as ncdu writes them.
+    TNcduExtra FolderExtra(const TEntryFacts& facts)
     {
         TNcduExtra extra;
         extra.DiskBytes = facts.DiskBytes;
+        if (FDevices.empty() || FDevices.back() != facts.Device)
+            extra.Device = facts.Device;
+        FDevices.push_back(facts.Device);
         return extra;
     }
     void Check() const
@@ -72,6 +81,7 @@ private:
 
     TNcduExport& FExport;
     std::ostream& FOut;
+    std::vector<uint64_t> FDevices; // of the open folders, the root first
 };
 
 } // namespace

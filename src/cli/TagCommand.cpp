@@ -9,6 +9,8 @@
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TMPEGAudio.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -25,6 +27,11 @@ int RunTag(const TCliOptions& options)
         return UsageError(TagCommand.Usage, "--remove cannot be combined with --artist or --title");
 
     TMPEGAudio audio;
+    // One open for the analysis and the write: a file renamed over the name in between is
+    // neither read nor tagged, and the tag keeps the album, comment and genre of the file
+    // it is written to. When the open fails, the analysis reads by name only to say why,
+    // and nothing is written.
+    const int32_t held = audio.HoldFile(files.front());
     const TAnalysis analysis = AnalyseFile(audio, files.front());
     // A regular file that was read but holds no MPEG audio (a text, a picture) would get a
     // tag appended, or lose what looks like one: only with --force. A file that is missing
@@ -36,12 +43,15 @@ int RunTag(const TCliOptions& options)
         audio.SetArtist(*artist);
     if (title)
         audio.SetTitle(*title);
-    int32_t result;
+    int32_t result = held;
     try {
-        result = remove ? audio.RemoveTag() : audio.WriteTag();
+        if (audio.HoldsFile())
+            result = remove ? audio.RemoveTag() : audio.WriteTag();
     } catch (const EInOutError& error) {
         return ReportFailure("tag", "", error.what());
     }
+    if (!audio.CloseHeldFile())
+        return ReportFailure("tag", files.front(), std::string("cannot close the file: ") + std::strerror(errno));
     TCliOutput out(std::nullopt);
     out.Stream() << InfoJson(audio, result) << '\n';
     out.Commit();
