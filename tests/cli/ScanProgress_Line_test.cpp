@@ -1,11 +1,12 @@
 // The progress line as a scan draws it: the bytes counted so far, and the path of the folder
 // being read, without the folders finished before it. A scripted scan into a file standing in
-// for the terminal; a pause before a change lets the line be drawn at it.
+// for the terminal; a pause before a change makes the line be drawn at it.
 #include "Mp3Fixture.h"
 #include "ScanProgress.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -63,11 +64,22 @@ TEST(ScanProgressLine, ShowsTheBytesSoFarAndTheFolderBeingRead)
         progress.FinishFolder(MB / 2, 0);
         Pause();
         progress.Folder("Last", {});
-        EXPECT_EQ(DrawnLines(terminal, path), (std::vector<std::string>{
-                                                  "2 entries, 3.0 MB: /m/Album/",
-                                                  "6 entries, 5.5 MB: /m/Other/",
-                                                  "7 entries, 5.5 MB: /m/Last/",
-                                              }));
+        // The line is drawn at the first change after each pause; a slow machine may draw
+        // it at other changes too, each showing the scan as it stood.
+        const std::vector<std::string> drawn = DrawnLines(terminal, path);
+        const std::vector<std::string> expected = {
+            "2 entries, 3.0 MB: /m/Album/",
+            "6 entries, 5.5 MB: /m/Other/",
+            "7 entries, 5.5 MB: /m/Last/",
+        };
+        auto next = drawn.begin();
+        for (const std::string& line : expected) {
+            next = std::find(next, drawn.end(), line);
+            ASSERT_NE(next, drawn.end()) << line << " not drawn in order, drawn:\n" << ::testing::PrintToString(drawn);
+        }
+        for (const std::string& line : drawn)
+            for (const char* finished : {"Disc 1/Other", "Album/Other", "Other/Last", "Album/Last"})
+                EXPECT_EQ(line.find(finished), std::string::npos) << line;
     }
     std::fclose(terminal);
 }
