@@ -112,7 +112,7 @@ extern "C" void RemoveTemporaryAndDie(int signal)
     ::raise(signal);
 }
 
-// Installed once, for the signals a user or a session sends to stop a program; a signal the
+// Installed once, before the first temporary file is named, for the signals a user or a session sends to stop a program; a signal the
 // program was started ignoring (a background job's SIGINT, nohup's SIGHUP) stays ignored.
 void InstallCleanupHandlers()
 {
@@ -133,22 +133,34 @@ void InstallCleanupHandlers()
     }
 }
 
-// Keeps `path` for the handler (which does not run while it changes: the signals are held).
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives: a file made in that time is known
+// to the handler before it can run.
+class TSignalsHeld {
+public:
+    TSignalsHeld()
+    {
+        sigset_t block;
+        ::sigemptyset(&block);
+        for (int signal : CleanupSignals)
+            ::sigaddset(&block, signal);
+        ::sigprocmask(SIG_BLOCK, &block, &FOld);
+    }
+    ~TSignalsHeld() { ::sigprocmask(SIG_SETMASK, &FOld, nullptr); }
+    TSignalsHeld(const TSignalsHeld&) = delete;
+    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+private:
+    sigset_t FOld;
+};
+
+// Keeps `path` for the handler; call it with the signals held.
 void SetPendingTemporary(const std::string& path)
 {
-    sigset_t block, old;
-    ::sigemptyset(&block);
-    for (int signal : CleanupSignals)
-        ::sigaddset(&block, signal);
-    ::sigprocmask(SIG_BLOCK, &block, &old);
     HasPendingTemporary = 0;
     if (!path.empty() && path.size() <= PATH_MAX) {
         std::memcpy(PendingTemporary, path.c_str(), path.size() + 1);
         HasPendingTemporary = 1;
     }
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (!path.empty())
-        InstallCleanupHandlers();
 }
 
 // A hidden name beside `path` that is not taken yet: ".NAME.XXXXXX".
@@ -188,6 +200,7 @@ TCliOutput::~TCliOutput()
     if (FOwnsFd)
         ::close(FFd);
     if (!FTemporary.empty()) {
+        const TSignalsHeld held;
         ::unlink(FTemporary.c_str());
         SetPendingTemporary("");
     }
@@ -219,13 +232,18 @@ void TCliOutput::OpenBeside(const std::string& path)
         FOwnsFd = true;
         FUnnamed = true;
     } else {
+        InstallCleanupHandlers();
         std::string temporary = ExtractFilePath(path) + "." + ExtractFileName(path) + ".XXXXXX";
-        FFd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        {
+            const TSignalsHeld held;
+            FFd = ::mkostemp(temporary.data(), O_CLOEXEC);
+            if (FFd >= 0)
+                SetPendingTemporary(temporary);
+        }
         if (FFd < 0)
             Fail(errno, "cannot create a file in its folder");
         FOwnsFd = true;
         FTemporary = temporary;
-        SetPendingTemporary(FTemporary);
     }
     // The new file takes the place of the old one, with its mode and, where allowed, its owner.
     if (exists) {
@@ -269,6 +287,7 @@ void TCliOutput::Commit()
         Fail(errno);
     if (FTemporary.empty())
         return;
+    const TSignalsHeld held;
     if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0)
         Fail(errno, "cannot put the new file in place");
     FTemporary.clear();
@@ -280,17 +299,23 @@ void TCliOutput::NameUnnamed()
     // A link cannot replace a file: the file gets a hidden name first, which the rename then
     // puts over FILE in one step, as with a named temporary file. A signal in between removes
     // the hidden name.
+    InstallCleanupHandlers();
     const std::string self = "/proc/self/fd/" + std::to_string(FFd);
     for (unsigned attempt = 0;; ++attempt) {
         const std::string hidden = HiddenName(FTarget, attempt);
-        SetPendingTemporary(hidden);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        int error = 0;
+        {
+            const TSignalsHeld held;
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                SetPendingTemporary(hidden);
+            else
+                error = errno;
+        }
+        if (error == 0) {
             FTemporary = hidden;
             FUnnamed = false;
             return;
         }
-        const int error = errno;
-        SetPendingTemporary("");
         if (error != EEXIST || attempt >= 100)
             Fail(error, "cannot put the new file in place");
     }
