@@ -144,7 +144,9 @@ TEST_F(CliOutputFaults, AFailedFsyncKeepsTheOldFile)
     if (RunShell(strace + "true 2>/dev/null").Status != 0)
         GTEST_SKIP() << "strace is missing, or may not trace here";
     WriteBytes(Out, "old\n");
-    const TCliRun run = Run("exec " + strace, {"tree", Music, "-o", Out});
+    // The leak checker of a sanitizer build cannot work under a tracer.
+    const TCliRun run = Run("export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; exec " + strace,
+                            {"tree", Music, "-o", Out});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "kvastra-cli: tree: " + Out + ": Input/output error\n");
     EXPECT_EQ(ReadBytes(Out), "old\n");

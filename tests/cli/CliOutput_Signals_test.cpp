@@ -82,7 +82,7 @@ protected:
             for (const int signal : {SIGINT, SIGTERM, SIGHUP})
                 // Later and later, from the start to the scan and the writing, until a run
                 // ends before its signal.
-                for (int ms = 0; ms < 200; ms += 4) {
+                for (int ms = 0; ms < 3000; ms = ms * 3 / 2 + 2) {
                     for (const auto& entry : fs::directory_iterator(Dir.Path))
                         fs::remove(entry.path()); // a run's leftovers do not fail the next
                     if (hadFile)
@@ -128,7 +128,11 @@ TEST_F(CliOutputSignals, ASignalRemovesTheNamedTemporaryFile)
 {
     if (RunShell("unshare -rm sh -c 'mount -t tmpfs none /proc' 2>/dev/null").Status != 0)
         GTEST_SKIP() << "no mount namespace can be made here";
-    Check("unshare -rm sh -c 'mount -t tmpfs none /proc && exec \"$0\" \"$@\"' ");
+    const std::string withoutProc = "unshare -rm sh -c 'mount -t tmpfs none /proc && exec \"$0\" \"$@\"' ";
+    // A sanitizer build's runtime cannot do without /proc at exit.
+    if (RunShell(withoutProc + ShellQuote(KVASTRA_CLI) + " --version >/dev/null 2>&1").Status != 0)
+        GTEST_SKIP() << "kvastra-cli does not run without /proc here (a sanitizer build)";
+    Check(withoutProc);
 }
 
 } // namespace
