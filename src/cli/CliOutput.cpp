@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +95,85 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// The one named temporary file that a signal must not leave behind, kept where a signal
+// handler may read it. Empty while there is none.
+char PendingTemporary[PATH_MAX + 1];
+volatile std::sig_atomic_t HasPendingTemporary = 0;
+
+constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes the temporary file, then dies of the signal with its default action, so that the
+// exit status is what the shell expects of it. Only async-signal-safe calls.
+extern "C" void RemoveTemporaryAndDie(int signal)
+{
+    if (HasPendingTemporary)
+        ::unlink(PendingTemporary);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Installed once, before the first temporary file is named, for the signals a user or a session sends to stop a program; a signal the
+// program was started ignoring (a background job's SIGINT, nohup's SIGHUP) stays ignored.
+void InstallCleanupHandlers()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (int signal : CleanupSignals) {
+        struct sigaction old {};
+        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporaryAndDie;
+        ::sigemptyset(&action.sa_mask);
+        for (int other : CleanupSignals)
+            ::sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives: a file made in that time is known
+// to the handler before it can run.
+class TSignalsHeld {
+public:
+    TSignalsHeld()
+    {
+        sigset_t block;
+        ::sigemptyset(&block);
+        for (int signal : CleanupSignals)
+            ::sigaddset(&block, signal);
+        ::sigprocmask(SIG_BLOCK, &block, &FOld);
+    }
+    ~TSignalsHeld() { ::sigprocmask(SIG_SETMASK, &FOld, nullptr); }
+    TSignalsHeld(const TSignalsHeld&) = delete;
+    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+private:
+    sigset_t FOld;
+};
+
+// Keeps `path` for the handler; call it with the signals held.
+void SetPendingTemporary(const std::string& path)
+{
+    HasPendingTemporary = 0;
+    if (!path.empty() && path.size() <= PATH_MAX) {
+        std::memcpy(PendingTemporary, path.c_str(), path.size() + 1);
+        HasPendingTemporary = 1;
+    }
+}
+
+// A hidden name beside `path` that is not taken yet: ".NAME.XXXXXX".
+std::string HiddenName(const std::string& path, unsigned attempt)
+{
+    static std::minstd_rand random(static_cast<unsigned>(::getpid()) ^ std::random_device{}());
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = ExtractFilePath(path) + "." + ExtractFileName(path) + ".";
+    for (int i = 0; i < 6; ++i)
+        name += letters[(random() + attempt) % (sizeof letters - 1)];
+    return name;
+}
+
 } // namespace
 
 TCliOutput::TCliOutput(const std::optional<std::string>& file)
@@ -117,8 +199,11 @@ TCliOutput::~TCliOutput()
 {
     if (FOwnsFd)
         ::close(FFd);
-    if (!FTemporary.empty())
+    if (!FTemporary.empty()) {
+        const TSignalsHeld held;
         ::unlink(FTemporary.c_str());
+        SetPendingTemporary("");
+    }
 }
 
 void TCliOutput::OpenInPlace(const std::string& path)
@@ -136,13 +221,30 @@ void TCliOutput::OpenBeside(const std::string& path)
     // A file the user may not write stays so, although its folder would let a rename replace it.
     if (exists && ::access(path.c_str(), W_OK) != 0)
         Fail(errno);
-    std::string temporary = ExtractFilePath(path) + "." + ExtractFileName(path) + ".XXXXXX";
-    FFd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (FFd < 0)
-        Fail(errno, "cannot create a file in its folder");
-    FOwnsFd = true;
-    FTemporary = temporary;
     FTarget = path;
+    // A file without a name, which vanishes by itself however the program ends, and gets one
+    // only at Commit. Naming it goes through /proc/self/fd; without /proc, or where the file
+    // system has no such files, a named temporary file is made, which a signal removes.
+    const std::string folder = ExtractFilePath(path).empty() ? "." : ExtractFilePath(path);
+    if (::access("/proc/self/fd", X_OK) == 0)
+        FFd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (FFd >= 0) {
+        FOwnsFd = true;
+        FUnnamed = true;
+    } else {
+        InstallCleanupHandlers();
+        std::string temporary = ExtractFilePath(path) + "." + ExtractFileName(path) + ".XXXXXX";
+        {
+            const TSignalsHeld held;
+            FFd = ::mkostemp(temporary.data(), O_CLOEXEC);
+            if (FFd >= 0)
+                SetPendingTemporary(temporary);
+        }
+        if (FFd < 0)
+            Fail(errno, "cannot create a file in its folder");
+        FOwnsFd = true;
+        FTemporary = temporary;
+    }
     // The new file takes the place of the old one, with its mode and, where allowed, its owner.
     if (exists) {
         if (::fchown(FFd, old.st_uid, old.st_gid) != 0) {
@@ -175,15 +277,46 @@ void TCliOutput::Commit()
         return;
     // A delayed write that fails (a full disk, a lost network file system) shows at fsync or
     // close, not before.
-    if (!FTemporary.empty() && ::fsync(FFd) != 0)
+    if (!FTarget.empty() && ::fsync(FFd) != 0)
         Fail(errno);
+    if (FUnnamed)
+        NameUnnamed();
     const int closed = ::close(FFd);
     FOwnsFd = false;
     if (closed != 0)
         Fail(errno);
     if (FTemporary.empty())
         return;
+    const TSignalsHeld held;
     if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0)
         Fail(errno, "cannot put the new file in place");
     FTemporary.clear();
+    SetPendingTemporary("");
+}
+
+void TCliOutput::NameUnnamed()
+{
+    // A link cannot replace a file: the file gets a hidden name first, which the rename then
+    // puts over FILE in one step, as with a named temporary file. A signal in between removes
+    // the hidden name.
+    InstallCleanupHandlers();
+    const std::string self = "/proc/self/fd/" + std::to_string(FFd);
+    for (unsigned attempt = 0;; ++attempt) {
+        const std::string hidden = HiddenName(FTarget, attempt);
+        int error = 0;
+        {
+            const TSignalsHeld held;
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                SetPendingTemporary(hidden);
+            else
+                error = errno;
+        }
+        if (error == 0) {
+            FTemporary = hidden;
+            FUnnamed = false;
+            return;
+        }
+        if (error != EEXIST || attempt >= 100)
+            Fail(error, "cannot put the new file in place");
+    }
 }

@@ -1,9 +1,12 @@
 #pragma once
 // "-o FILE, or standard output": the one way every command of kvastra-cli writes its result.
 //
-// A FILE is written as a temporary file beside it (".NAME.XXXXXX" in its folder, so that the
-// rename stays on one file system), which Commit flushes to the disk and renames over FILE
-// once the command has done its work. A command that fails before, or a Commit that fails,
+// A FILE is written as a temporary file beside it (in its folder, so that the rename stays on
+// one file system), which Commit flushes to the disk and renames over FILE once the command
+// has done its work. The temporary file has no name (O_TMPFILE) until Commit links it as
+// ".NAME.XXXXXX", so that a signal or a crash leaves nothing behind; where the file system
+// has no such files it is made under that name, and SIGINT, SIGTERM and SIGHUP remove it
+// before the program dies of them. A command that fails before, or a Commit that fails,
 // removes the temporary file: an existing FILE stays as it was, and no half-written FILE is
 // ever seen under its name. The new FILE keeps the mode (and, where allowed, the owner) of
 // the one it replaces, which must be writable; a new one gets the mode the umask leaves of
@@ -43,11 +46,13 @@ private:
 
     void OpenInPlace(const std::string& path);
     void OpenBeside(const std::string& path);
+    void NameUnnamed();
     [[noreturn]] void Fail(int error, const std::string& doing = "");
 
     std::string FName;
     std::string FTarget;    // what the temporary file is renamed to; empty: written in place
-    std::string FTemporary; // empty once renamed or removed
+    std::string FTemporary; // a named temporary file; empty once renamed or removed
+    bool FUnnamed = false;  // the file is an O_TMPFILE one, without a name until Commit
     int FFd = -1;
     bool FOwnsFd = false;
     std::unique_ptr<TBuffer> FBuffer;

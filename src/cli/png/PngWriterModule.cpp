@@ -36,8 +36,9 @@ private:
 
 QCoreApplication* CreateApplication(int& argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The picture is painted in memory and needs no display: the offscreen platform, whatever
+    // QT_QPA_PLATFORM says (xcb or wayland abort the program where no display is reached).
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ProvideRuntimeFolder(); // so that Qt does not fall back to one with a warning
     return new QGuiApplication(argc, argv);
 }
