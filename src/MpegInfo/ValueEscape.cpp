@@ -137,6 +137,11 @@ void THtmlPlace::Read(std::string_view text)
         place.FName = static_cast<unsigned char>(LowerAscii(first));
         place.FNameLength = 1;
     };
+    const auto startValue = [&place] {
+        place.FState = TState::BeforeValue;
+        place.FUrlName = IsUrlName(place.FName, place.FNameLength);
+        place.FValueStarted = false;
+    };
     const auto endValue = [&place](TState next) {
         place.FState = next;
         place.FUrlName = false;
@@ -224,9 +229,7 @@ void THtmlPlace::Read(std::string_view text)
             } else if (ch == '>') {
                 place.FState = TState::Text;
             } else if (ch == '=') {
-                place.FState = TState::BeforeValue;
-                place.FUrlName = IsUrlName(place.FName, place.FNameLength);
-                place.FValueStarted = false;
+                startValue();
             } else if (place.FNameLength < 5) {
                 place.FName = place.FName << 8 | static_cast<unsigned char>(LowerAscii(ch));
                 ++place.FNameLength;
@@ -238,9 +241,7 @@ void THtmlPlace::Read(std::string_view text)
             } else if (ch == '>') {
                 place.FState = TState::Text;
             } else if (ch == '=') {
-                place.FState = TState::BeforeValue;
-                place.FUrlName = IsUrlName(place.FName, place.FNameLength);
-                place.FValueStarted = false;
+                startValue();
             } else if (!IsHtmlBlank(ch)) {
                 startName(ch);
             }

@@ -4,6 +4,7 @@
 #include "CliOutput.h"
 #include "Commands.h"
 #include "FileAnalysis.h"
+#include "OpenFolderPath.h"
 #include "ScanRun.h"
 
 #include "Dirdelf/LocaleRanks.h"
@@ -35,39 +36,24 @@ public:
     std::vector<std::string> Files;
     bool Failed = false;
 
-    void Root(std::string_view path, const TEntryFacts&) override { Enter(path); }
-    void Folder(std::string_view name, const TEntryFacts&) override
-    {
-        Enter(FPath);
-        FPath += name;
-        FPath += '/';
-        FEnds.back() = FPath.size();
-    }
+    void Root(std::string_view path, const TEntryFacts&) override { FPath.Root(path); }
+    void Folder(std::string_view name, const TEntryFacts&) override { FPath.Enter(name); }
     void File(std::string_view name, int64_t, const TEntryFacts& facts) override
     {
         if (S_ISREG(facts.Mode) && EndsWithMp3(name))
-            Files.push_back(FPath + std::string(name));
+            Files.push_back(FPath.Path() + std::string(name));
     }
     void FinishFolder(int64_t, int listError) override
     {
         if (listError > 0) {
-            ReportFailure("report", FPath, "cannot list the folder: " + SystemReason(listError));
+            ReportFailure("report", FPath.Path(), "cannot list the folder: " + SystemReason(listError));
             Failed = true;
         }
-        FEnds.pop_back();
-        FPath.resize(FEnds.empty() ? 0 : FEnds.back());
+        FPath.Leave();
     }
 
 private:
-    void Enter(std::string_view path)
-    {
-        if (FEnds.empty())
-            FPath = path;
-        FEnds.push_back(FPath.size());
-    }
-
-    std::string FPath; // the open folder's path, ending in "/"
-    std::vector<size_t> FEnds;
+    TOpenFolderPath FPath;
 };
 
 // The files the PATHs name, in order: a folder gives its MP3 files in byte order of their

@@ -55,8 +55,7 @@ std::string TScanProgress::Line(uint64_t entries, int64_t bytes, std::string_vie
 
 void TScanProgress::Root(std::string_view path, const TEntryFacts& facts)
 {
-    FPath = path;
-    FPathEnds.push_back(FPath.size());
+    FPath.Root(path);
     FInner.Root(path, facts);
     MaybeDraw();
 }
@@ -72,24 +71,20 @@ void TScanProgress::File(std::string_view name, int64_t bytes, const TEntryFacts
 void TScanProgress::Folder(std::string_view name, const TEntryFacts& facts)
 {
     ++FEntries;
-    FPath += name;
-    FPath += '/';
-    FPathEnds.push_back(FPath.size());
+    FPath.Enter(name);
     FInner.Folder(name, facts);
     MaybeDraw();
 }
 
 void TScanProgress::FinishFolder(int64_t total, int listError)
 {
-    if (!FPathEnds.empty())
-        FPathEnds.pop_back();
-    FPath.resize(FPathEnds.empty() ? 0 : FPathEnds.back());
+    FPath.Leave();
     // A folder that could not be listed is named on standard error by the sink inside: its
     // line starts on a clean line, and the progress is drawn again below it.
     if (listError > 0)
         Erase();
     FInner.FinishFolder(total, listError);
-    if (FPathEnds.empty())
+    if (!FPath.AnyOpen())
         Erase();
     else
         MaybeDraw();
@@ -101,7 +96,7 @@ void TScanProgress::MaybeDraw()
     if (now < FNextDraw)
         return;
     FNextDraw = now + DrawInterval;
-    const std::string line = Line(FEntries, FBytes, FPath, TerminalWidth(FTerminal));
+    const std::string line = Line(FEntries, FBytes, FPath.Path(), TerminalWidth(FTerminal));
     std::fprintf(FTerminal, "\r%s\033[K", line.c_str());
     std::fflush(FTerminal);
     FDrawn = true;

@@ -1,10 +1,11 @@
 #pragma once
+#include "OpenFolderPath.h"
+
 #include "Scan/TScanSink.h"
 
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 // One progress line on a terminal while a scan runs: entries so far, bytes so far and the
 // folder being read, cut to the terminal's width, redrawn at most ten times a second and
@@ -34,8 +35,7 @@ private:
 
     TScanSink& FInner;
     std::FILE* FTerminal;
-    std::vector<size_t> FPathEnds; // the open folders' ends in FPath
-    std::string FPath;
+    TOpenFolderPath FPath;
     uint64_t FEntries = 0;
     int64_t FBytes = 0;
     bool FDrawn = false;

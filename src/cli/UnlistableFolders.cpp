@@ -10,8 +10,7 @@ TUnlistableFolders::TUnlistableFolders(const char* command, TScanSink& inner)
 
 void TUnlistableFolders::Root(std::string_view path, const TEntryFacts& facts)
 {
-    FPath = path;
-    FPathEnds.push_back(FPath.size());
+    FPath.Root(path);
     FInner.Root(path, facts);
 }
 
@@ -22,18 +21,14 @@ void TUnlistableFolders::File(std::string_view name, int64_t bytes, const TEntry
 
 void TUnlistableFolders::Folder(std::string_view name, const TEntryFacts& facts)
 {
-    FPath += name;
-    FPath += '/';
-    FPathEnds.push_back(FPath.size());
+    FPath.Enter(name);
     FInner.Folder(name, facts);
 }
 
 void TUnlistableFolders::FinishFolder(int64_t total, int listError)
 {
     if (listError > 0)
-        ReportFailure(FCommand, FPath, "cannot list the folder: " + SystemReason(listError));
-    if (!FPathEnds.empty())
-        FPathEnds.pop_back();
-    FPath.resize(FPathEnds.empty() ? 0 : FPathEnds.back());
+        ReportFailure(FCommand, FPath.Path(), "cannot list the folder: " + SystemReason(listError));
+    FPath.Leave();
     FInner.FinishFolder(total, listError);
 }

@@ -1,8 +1,7 @@
 #pragma once
-#include "Scan/TScanSink.h"
+#include "OpenFolderPath.h"
 
-#include <string>
-#include <vector>
+#include "Scan/TScanSink.h"
 
 // Passes every change of a scan on to the sink it wraps, unchanged, and names each folder
 // that could not be listed (FinishFolder's listError > 0: access denied, vanished) on
@@ -23,6 +22,5 @@ public:
 private:
     const char* FCommand;
     TScanSink& FInner;
-    std::string FPath;             // the open folder's path, ending in "/"
-    std::vector<size_t> FPathEnds; // the open folders' ends in FPath
+    TOpenFolderPath FPath;
 };

@@ -27,6 +27,13 @@ TEST(ProgramArgs, OptionsAndFolders)
         {{"-h", "/a"}, true, false, false, false, {"/a"}, false},
         {{"--version"}, false, true, false, false, {}, false},
         {{"--bogus", "/a"}, false, false, false, false, {"/a"}, true},
+        // "-" is a folder of that name; "--" ends the options once, a second one is a folder.
+        {{"-"}, false, false, false, false, {"-"}, false},
+        {{"-x", "-", "/a"}, false, false, false, true, {"-", "/a"}, false},
+        {{"-", "--help"}, true, false, false, false, {"-"}, false},
+        {{"--", "-"}, false, false, false, false, {"-"}, false},
+        {{"--", "--", "-x"}, false, false, false, false, {"--", "-x"}, false},
+        {{"/a", "--", "--help"}, false, false, false, false, {"/a", "--help"}, false},
     };
     for (const TCase& c : cases) {
         std::vector<char*> argv{const_cast<char*>("kvastra")};
