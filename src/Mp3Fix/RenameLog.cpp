@@ -234,14 +234,20 @@ std::string TRenameLog::WriteAll(std::string_view text)
 {
     if (FFd < 0)
         return "the log is not open";
-    // One write for the line, so that a crash leaves it whole or not at all; a short write
-    // (a full disk) is continued and its failure reported.
+    // One write for the line, so that a crash leaves it whole or not at all. A short write (a
+    // full disk, the file size limit) is continued; when the rest fails, the part written is
+    // cut off again, so that the log never ends in half a line.
+    const off_t start = ::lseek(FFd, 0, SEEK_END);
     while (!text.empty()) {
         const ssize_t wrote = ::write(FFd, text.data(), text.size());
         if (wrote < 0) {
             if (errno == EINTR)
                 continue;
-            return Reason(errno);
+            const int error = errno;
+            if (start >= 0 && ::ftruncate(FFd, start) != 0) {
+                // The half line stays; the reader names it as no logged rename.
+            }
+            return Reason(error);
         }
         text.remove_prefix(static_cast<std::size_t>(wrote));
     }
