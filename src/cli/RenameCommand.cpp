@@ -198,7 +198,7 @@ const TCommand RenameCommand{
          {"--split", nullptr, "take artist and title from the name, split at its \" - \""},
          {"--dry-run", nullptr, "print the proposal, or each \"old -> new\"; change nothing"},
          {"--recursive", nullptr, "rename the MP3 files below each folder given", "-r"},
-         {"--portable", nullptr, "names that FAT accepts: \\ / : * ? \" < > | and controls become _, 255 bytes"},
+         {"--portable", nullptr, "FAT-safe names: \\/:*?\"<>| and controls become _, 255 bytes"},
          {"--log", "FILE", "add each done rename to FILE, for --undo"},
          {"--undo", "FILE", "rename back the files of a log, each unless changed since"},
      }},
