@@ -69,7 +69,8 @@ std::vector<TBatchItem> PlanBatch(const std::vector<std::string>& files, const T
         item.KeepsName = item.NewName == ExtractFileName(path);
         if (!IsPlainName(item.NewName))
             item.Refusal = "the new name " + Quoted(item.NewName) +
-                           " cannot be a file name (empty, \".\", \"..\", or holding \"/\")";
+                           " cannot be a file name (empty, \".\", \"..\", or holding \"/\")" +
+                           (item.NewName.find('/') == std::string::npos ? "" : "; --portable replaces a \"/\"");
         else
             byTarget[{folder.st_dev, folder.st_ino, item.NewName}].push_back(plan.size());
         plan.push_back(std::move(item));

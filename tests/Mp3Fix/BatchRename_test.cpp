@@ -93,7 +93,7 @@ TEST_F(BatchRename, APortableNameIsPlannedAndTheTagKeepsTheRealTexts)
     const std::string file = Mp3("x.mp3", TagBlock("Why? / Because", "AC/DC"));
     EXPECT_EQ(Refusals(PlanBatch({file}, {})).at("x.mp3"),
               "the new name \"AC/DC - Why? / Because.mp3\" cannot be a file name (empty, \".\", \"..\", or holding "
-              "\"/\")");
+              "\"/\"); --portable replaces a \"/\"");
     TRenameRequest portable;
     portable.Portable = true;
     portable.Split = true;
