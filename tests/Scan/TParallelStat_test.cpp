@@ -73,3 +73,52 @@ TEST(ParallelStat, EveryEntryGetsItsOwnFactsAtEverySize)
     }
     close(fd);
 }
+
+// Batches just large enough to be shared, back to back: the caller often finishes one
+// alone before the helper wakes, and the helper must then leave that batch be rather than
+// stat into it (its arrays are gone, and the caller is on the next batch). The batches
+// alternate between two folders of distinct sizes, so that a result written into the
+// wrong batch shows even where the allocator hands out the same array again.
+TEST(ParallelStat, BackToBackSmallBatchesEachGetTheirOwnFolder)
+{
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    constexpr size_t count = TParallelStat::SharedFrom;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i)
+        names.push_back("f" + std::to_string(i));
+    std::vector<const char*> pointers;
+    for (const std::string& name : names)
+        pointers.push_back(name.c_str());
+    int fds[2];
+    for (int folder = 0; folder < 2; ++folder) {
+        const fs::path path = root / std::to_string(folder);
+        fs::create_directory(path);
+        for (size_t i = 0; i < count; ++i) {
+            std::ofstream(path / names[i]).close();
+            fs::resize_file(path / names[i], 1000 * (folder + 1) + i);
+        }
+        fds[folder] = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fds[folder], 0);
+    }
+
+    TParallelStat stat;
+    int wrong = 0;
+    for (int batch = 0; batch < 20000 && wrong < 10; ++batch) {
+        const int folder = batch % 2;
+        std::vector<TStatResult> results(count);
+        for (TStatResult& result : results)
+            result.Error = -1; // not written
+        stat.StatAll(fds[folder], pointers.data(), count, results.data());
+        for (size_t i = 0; i < count; ++i) {
+            const int64_t expected = 1000 * (folder + 1) + static_cast<int64_t>(i);
+            if (results[i].Error != 0 || results[i].Facts.ApparentBytes != expected) {
+                ADD_FAILURE() << "batch " << batch << ", entry " << i << ": error " << results[i].Error << ", "
+                              << results[i].Facts.ApparentBytes << " bytes, not " << expected;
+                ++wrong;
+            }
+        }
+    }
+    close(fds[0]);
+    close(fds[1]);
+}
