@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,14 +103,38 @@ TEST(ParallelStat, BackToBackSmallBatchesEachGetTheirOwnFolder)
         ASSERT_GE(fds[folder], 0);
     }
 
+    // The helper may run on two cores, the caller on one of them, and the caller does work
+    // of its own between batches, as the walk lists the next folder: the helper then at
+    // times wakes only after the caller has finished a batch alone, and a helper that went
+    // on into it would take entries of the next one. Rare enough that it takes many batches.
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            cpus.push_back(cpu);
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "one core: no helper thread";
+    const auto pin = [](std::initializer_list<int> on) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu : on)
+            CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    };
+    pin({cpus[0], cpus[1]});
     TParallelStat stat;
+    pin({cpus[0]});
     int wrong = 0;
-    for (int batch = 0; batch < 20000 && wrong < 10; ++batch) {
+    for (int batch = 0; batch < 100000 && wrong < 10; ++batch) {
         const int folder = batch % 2;
         std::vector<TStatResult> results(count);
         for (TStatResult& result : results)
             result.Error = -1; // not written
         stat.StatAll(fds[folder], pointers.data(), count, results.data());
+        struct stat st {};
+        for (size_t i = 0; i < count; ++i)
+            fstatat(fds[folder], pointers[i], &st, AT_SYMLINK_NOFOLLOW);
         for (size_t i = 0; i < count; ++i) {
             const int64_t expected = 1000 * (folder + 1) + static_cast<int64_t>(i);
             if (results[i].Error != 0 || results[i].Facts.ApparentBytes != expected) {
@@ -119,6 +144,7 @@ TEST(ParallelStat, BackToBackSmallBatchesEachGetTheirOwnFolder)
             }
         }
     }
+    sched_setaffinity(0, sizeof allowed, &allowed);
     close(fds[0]);
     close(fds[1]);
 }
