@@ -75,7 +75,7 @@ TEST(ParallelStat, EveryEntryGetsItsOwnFactsAtEverySize)
     close(fd);
 }
 
-// Batches just large enough to be shared, back to back: the caller often finishes one
+// Batches just large enough to be shared, back to back: the caller at times finishes one
 // alone before the helper wakes, and the helper must then leave that batch be rather than
 // stat into it (its arrays are gone, and the caller is on the next batch). The batches
 // alternate between two folders of distinct sizes, so that a result written into the
