@@ -258,8 +258,8 @@ TEST_F(FolderWalk, AMountWhoseRootHasAnAncestorsInodeIsEntered)
                                 "/outer/inner' && echo 1234567 > '" + root + "/outer/inner/data'");
     ASSERT_TRUE(mounts.Ready()) << mounts.Error();
     const std::string inside = mounts.Inside(root);
-    struct stat outer {
-    }, inner{};
+    struct stat outer {};
+    struct stat inner {};
     ASSERT_EQ(::stat((inside + "/outer").c_str(), &outer), 0);
     ASSERT_EQ(::stat((inside + "/outer/inner").c_str(), &inner), 0);
     ASSERT_NE(outer.st_dev, inner.st_dev);
@@ -365,15 +365,19 @@ TEST_F(FolderWalk, SpecialFilesAmongFilesLeaveEveryFileItsOwnSize)
     for (int i = 0; i < 6; ++i)
         write("before" + std::to_string(i), 4096 * (i + 1) + 1);
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(socket, 0);
+    // A socket bound there (a path too long for a socket's address leaves it out).
+    const std::string socketPath = (folder / "socket").string();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string socketPath = (folder / "socket").string();
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socketPath.c_str());
-    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(socket);
+    if (socketPath.size() < sizeof address.sun_path) {
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(listener, 0);
+        std::strcpy(address.sun_path, socketPath.c_str());
+        ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(listener);
+    } else {
+        std::printf("no socket among the files (%s is too long)\n", socketPath.c_str());
+    }
     if (::mknod((folder / "device").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
         std::printf("no device node among the files (mknod: %s)\n", std::strerror(errno));
     for (int i = 0; i < 6; ++i)
@@ -427,8 +431,8 @@ TEST_F(FolderWalk, AnUnlistableFolderKeepsItsOwnBlocksWithDiskUsage)
         ::closedir(listing);
         GTEST_SKIP() << "this process may list a folder without permissions";
     }
-    struct stat root {
-    }, locked{};
+    struct stat root {};
+    struct stat locked {};
     ASSERT_EQ(::lstat(Root().c_str(), &root), 0);
     ASSERT_EQ(::lstat((Root() / "locked").c_str(), &locked), 0);
     ASSERT_GT(locked.st_blocks, 0);
