@@ -1,5 +1,6 @@
 // The walk's rules on a Linux system: links never followed, loops and kernel file systems
 // left out, depth bounded by nothing but the file system, disk usage as du counts it.
+#include "FolderChain.h"
 #include "PrivateMounts.h"
 #include "ScanFixture.h"
 
@@ -127,42 +128,6 @@ struct TLoopDevice {
     std::string Path;
     std::string Why;
 };
-
-// A chain of `depth` nested folders named "d" below `root`, made relative to each other
-// (the whole path is far longer than PATH_MAX), with a file of `bytes` at the bottom.
-void MakeChain(const fs::path& root, int depth, off_t bytes)
-{
-    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    for (int i = 0; i < depth; ++i) {
-        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
-        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        ASSERT_GE(next, 0);
-        fd = next;
-    }
-    const int file = ::openat(fd, "bottom", O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(file, 0);
-    const std::string data(static_cast<size_t>(bytes), 'x');
-    ASSERT_EQ(::write(file, data.data(), data.size()), bytes);
-    ::close(file);
-    ::close(fd);
-}
-
-// Removes a chain of MakeChain from the top: each level's child moves up in its place,
-// which costs a few calls per level (rm -rf takes most of a minute on 20,000 levels).
-void RemoveChain(const fs::path& root)
-{
-    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    while (::renameat(fd, "d/d", fd, "next") == 0 && ::unlinkat(fd, "d", AT_REMOVEDIR) == 0 &&
-           ::renameat(fd, "next", fd, "d") == 0) {
-    }
-    ::unlinkat(fd, "d/bottom", 0);
-    ::unlinkat(fd, "d", AT_REMOVEDIR);
-    ::close(fd);
-}
 
 using FolderWalk = ScanFolderTest;
 
@@ -503,11 +468,8 @@ TEST_F(FolderWalk, DeepChainsAndBoundedDescriptors)
     QTemporaryDir& dir = shm.isValid() ? shm : this->dir;
     const fs::path root = dir.path().toStdString();
     const std::string rootPath = root.string() + "/";
-    struct TRemove {
-        fs::path Root;
-        ~TRemove() { RemoveChain(Root); }
-    } remove{root};
-    MakeChain(root, 20000, 12345);
+    const TFolderChainRemover remove(root, "bottom");
+    MakeFolderChain(root, 20000, "bottom", 12345);
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;
