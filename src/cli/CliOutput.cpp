@@ -277,6 +277,7 @@ void TCliOutput::OpenBeside(const std::string& path)
 // does not hold for it. It keeps its mode and owner, being the same file.
 void TCliOutput::OpenExistingInPlace(const std::string& path)
 {
+    FTarget.clear();
     FFd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (FFd < 0)
         Fail(errno);
