@@ -116,11 +116,16 @@ TEST_F(CliOutput, AFullFileSystemKeepsTheOldFile)
 // is written in place (keeping its inode and mode), as the shell's ">" would; a read-only
 // file still fails naming it, left as it was, and so does a new file. A write that fails
 // part way there (a short write: the file size limit) is reported with status 1 naming the
-// file. A read-only file in a writable folder is not replaced either: the rename could,
-// the user may not.
+// file; any other failure to make the temporary file is no reason to write in place. A
+// read-only file in a writable folder is not replaced either: the rename could, the user
+// may not.
 TEST_F(CliOutput, InAFolderThatCannotBeWrittenOnlyAWritableFileIsWrittenInPlace)
 {
     WriteBytes(Scratch.File("small.tpl"), "[header]\nnew\n");
+    // A name whose temporary name (".NAME.XXXXXX") is too long: that error is the folder's
+    // fault no more than the file's, and is no reason to write in place.
+    const std::string longName(250, 'n');
+    WriteBytes(Dir.File("Lists/" + longName), "old\n");
     ::chmod(Out.c_str(), 0640);
     struct stat before {};
     ASSERT_EQ(::stat(Out.c_str(), &before), 0);
@@ -149,6 +154,11 @@ TEST_F(CliOutput, InAFolderThatCannotBeWrittenOnlyAWritableFileIsWrittenInPlace)
     run = Report("-o " + ShellQuote(created));
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "kvastra-cli: report: " + created + ": cannot create a file in its folder: Permission denied\n");
+    run = Report("-o " + ShellQuote(Dir.File("Lists/" + longName)));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "kvastra-cli: report: " + Dir.File("Lists/" + longName) +
+                           ": cannot create a file in its folder: File name too long\n");
+    EXPECT_EQ(ReadBytes(Dir.File("Lists/" + longName)), "old\n");
 
     WriteBytes(Out, "old\n");
     ::chmod(Out.c_str(), 0444);
@@ -159,7 +169,7 @@ TEST_F(CliOutput, InAFolderThatCannotBeWrittenOnlyAWritableFileIsWrittenInPlace)
         EXPECT_EQ(run.Err, "kvastra-cli: report: " + Out + ": Permission denied\n") << folder;
         EXPECT_EQ(ReadBytes(Out), "old\n") << folder;
     }
-    EXPECT_EQ(ListsFolder(), std::set<std::string>{"out.txt"});
+    EXPECT_EQ(ListsFolder(), (std::set<std::string>{"out.txt", longName}));
 }
 
 // A full file system under a folder that cannot be written, so that the file is written in
