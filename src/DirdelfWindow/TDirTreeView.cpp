@@ -55,7 +55,7 @@ void TDirTreeView::ExpandAll()
         return;
     // QTreeView's expandAll lays the whole tree out by a call a level: here every folder is
     // marked expanded with a layout pending, so that expand() only records it, and the one
-    // layout that follows goes MaxExpandedDepth levels deep at most.
+    // layout at the end goes MaxExpandedDepth levels deep at most.
     scheduleDelayedItemsLayout();
     std::vector<std::pair<QModelIndex, int>> folders{{QModelIndex(), -1}};
     while (!folders.empty()) {
@@ -73,6 +73,8 @@ void TDirTreeView::ExpandAll()
             if (const QModelIndex child = items->index(row, 0, folder); items->hasChildren(child))
                 folders.emplace_back(child, level + 1);
     }
+    // Laid out now, as expandAll does, while the caller's busy cursor is still shown.
+    executeDelayedItemsLayout();
 }
 
 void TDirTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
