@@ -54,7 +54,7 @@ TDirForm::TDirForm(QWidget* parent)
     TreeView->SetPopupMenu(PopupMenu1);
 
     connect(FItemModel, &TTreeItemModel::ExpandAllRequested, TreeView,
-            Guarded(this, [this] { TreeView->expandAll(); }));
+            Guarded(this, [this] { TreeView->ExpandAll(); }));
     connect(FItemModel, &TTreeItemModel::UpdatesSuspended, TreeView,
             Guarded(this, [this] { TreeView->setUpdatesEnabled(false); }));
     connect(FItemModel, &TTreeItemModel::UpdatesResumed, TreeView,
