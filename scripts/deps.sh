@@ -24,7 +24,7 @@ kvastra_install() { # package...
   fi
 }
 kvastra_install cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev libicu-dev fonts-dejavu-core ncdu gdu time \
+                libbenchmark-dev libicu-dev rapidjson-dev zlib1g-dev fonts-dejavu-core ncdu gdu time \
                 xvfb xauth openbox x11-utils qt6-translations-l10n desktop-file-utils \
                 dpkg-dev file groff-base python3 lintian
 # (the benchmarks' peak memory (time); the window tests on a real X server, Qt's translations,
