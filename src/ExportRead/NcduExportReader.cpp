@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr size_t ChunkBytes = 256 * 1024;
+constexpr size_t ChunkBytes = 64 * 1024;
 
 // RapidJSON's input stream over an export: one chunk in memory at a time, a NUL after
 // its last byte (what the parser sees at the end).

@@ -35,7 +35,8 @@ TExportFile::TExportFile(const std::string& path)
         close(fd);
         throw TExportError(FName, "cannot be opened: out of memory");
     }
-    gzbuffer(gz, 256 * 1024);
+    // zlib keeps this much of the file, and twice as much decompressed.
+    gzbuffer(gz, 64 * 1024);
     FGz = gz;
 }
 
