@@ -2,8 +2,10 @@
 // Where an export is read from: a chunk at a time, front to back, never the whole file.
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // An export that cannot be read: "FILE: byte N: what" (N counts from 0 in the export's
 // text, after decompression for a gzip file), or "FILE: why" when it cannot be opened.
@@ -26,21 +28,41 @@ public:
     virtual const std::string& Name() const = 0;
 };
 
-// A file, or standard input for "-"; a gzip-compressed one (found by its magic bytes)
-// is decompressed as it is read. Throws TExportError when it cannot be opened.
+// A file, or standard input for "-"; a gzip-compressed one (found by its magic bytes,
+// 1f 8b; members one after another are read as one) is decompressed as it is read.
+// Throws TExportError when it cannot be opened.
+//
+// A pipe or a terminal may keep a read waiting as long as it likes: while no byte comes,
+// the wait hook (if set) is called every WaitSlice. It may throw, which ends the read and
+// the reading: the scan thread throws when its scan was stopped, so that a window closed on
+// a silent pipe is not held up.
 class TExportFile final : public TExportInput {
 public:
+    static constexpr int WaitSliceMs = 100;
     explicit TExportFile(const std::string& path);
     ~TExportFile() override;
     TExportFile(const TExportFile&) = delete;
     TExportFile& operator=(const TExportFile&) = delete;
 
+    void SetWaitHook(std::function<void()> hook) { FWaitHook = std::move(hook); }
     size_t Read(char* buffer, size_t size, size_t offset) override;
     const std::string& Name() const override { return FName; }
 
 private:
+    size_t ReadRaw(char* buffer, size_t size, size_t offset);
+    size_t Inflate(char* buffer, size_t size, size_t offset);
+
     std::string FName;
-    void* FGz = nullptr; // zlib's gzFile: reads a plain file unchanged
+    int FFd = -1;
+    bool FWaitable = false; // a pipe, a terminal, a socket: reads may wait
+    std::function<void()> FWaitHook;
+    enum { Unknown, Plain, Gzip } FMode = Unknown;
+    std::vector<char> FRaw; // the file's bytes not handed on yet: [FRawAt, FRawEnd)
+    size_t FRawAt = 0;
+    size_t FRawEnd = 0;
+    bool FRawDone = false;
+    void* FStream = nullptr;   // zlib's z_stream, for a gzip file
+    bool FMemberEnded = false; // the last gzip member read to its end
 };
 
 // Bytes in memory (tests, the fuzz target).

@@ -17,8 +17,14 @@ TSpinThread::TProducer TSpinThread::ExportReading(std::string file, const TScanO
 {
     return [file = std::move(file), options](TScanQueue& queue) {
         TExportFile input(file);
+        // A pipe may keep a read waiting: meanwhile the changes read so far are posted, and
+        // a stop ends the wait.
+        input.SetWaitHook([&queue] {
+            if (queue.Cancelled())
+                throw TScanQueue::TCancelled();
+            queue.Boundary();
+        });
         TScanQueueSink sink(queue);
-        // A read may wait (a pipe): the changes read so far are posted first.
         ReadNcduExport(input, sink, options, [&queue] { queue.Boundary(); });
     };
 }

@@ -235,9 +235,11 @@ TEST_F(TExportFileTest, ADamagedOrMissingFileIsAnError)
         std::ifstream in(path, std::ios::binary);
         gz.assign(std::istreambuf_iterator<char>(in), {});
     }
-    for (const size_t keep : {gz.size() / 2, gz.size() - 4}) {
+    std::string damaged = gz;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
+    for (const std::string& bytes : {gz.substr(0, gz.size() / 2), gz.substr(0, gz.size() - 4), damaged}) {
         const std::string path = Write("", false);
-        std::ofstream(path, std::ios::binary) << gz.substr(0, keep);
+        std::ofstream(path, std::ios::binary) << bytes;
         TExportFile input(path);
         TWords sink;
         try {
@@ -248,12 +250,66 @@ TEST_F(TExportFileTest, ADamagedOrMissingFileIsAnError)
             EXPECT_TRUE(e.Why.starts_with("byte ")) << e.what();
         }
     }
-    try {
-        TExportFile input("/nonexistent/x.json");
-        ADD_FAILURE() << "opened";
-    } catch (const TExportError& e) {
-        EXPECT_EQ(std::string(e.what()), "/nonexistent/x.json: cannot be opened: No such file or directory");
+    for (const auto& [path, why] :
+         {std::pair<std::string, std::string>{"/nonexistent/x.json", "No such file or directory"},
+          {"/", "it is a folder, not an export"}}) {
+        try {
+            TExportFile input(path);
+            ADD_FAILURE() << "opened " << path;
+        } catch (const TExportError& e) {
+            EXPECT_EQ(std::string(e.what()), path + ": cannot be opened: " + why);
+        }
     }
+}
+
+TEST_F(TExportFileTest, GzipMembersOneAfterAnotherAreOneText)
+{
+    // `cat a.gz b.gz` is a gzip file of both texts.
+    const std::string first = Head + R"([{"name":"/c"},{"name":"a","asize":1},)";
+    const std::string second = R"({"name":"b","asize":2}]])";
+    std::string both;
+    for (const std::string& part : {first, second}) {
+        const std::string path = Write(part, true);
+        std::ifstream in(path, std::ios::binary);
+        both.append(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string path = Write("", false);
+    std::ofstream(path, std::ios::binary) << both;
+    TExportFile input(path);
+    TWords sink;
+    ReadNcduExport(input, sink);
+    EXPECT_EQ(sink.Words, (TLines{"R:/c/", "F:a=1", "F:b=2", "E=3"}));
+}
+
+// A pipe that stays silent: the wait hook is called while the read waits, and what it
+// throws ends the reading (the scan thread's stop).
+TEST(TExportFilePipe, ASilentPipeCallsTheWaitHookWhichMayEndTheReading)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string part = Head + R"([{"name":"/p"},{"name":"a","asize":1})";
+    ASSERT_EQ(write(ends[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    const int saved = dup(STDIN_FILENO);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    struct TStopped {};
+    TWords sink;
+    int waits = 0;
+    try {
+        TExportFile input("-");
+        input.SetWaitHook([&] {
+            if (++waits == 3)
+                throw TStopped();
+        });
+        ReadNcduExport(input, sink);
+        ADD_FAILURE() << "the reading ended by itself";
+    } catch (const TStopped&) {
+    }
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    close(ends[1]);
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(sink.Words, (TLines{"R:/p/", "F:a=1"})) << "what came before the wait is read";
 }
 
 } // namespace

@@ -93,6 +93,33 @@ TEST_F(MainFormExport, StandardInputIsReadForDash)
     EXPECT_EQ(TreeLines(window->Tree()), EdgeCaseLines(RootPath()));
 }
 
+// A window reading a pipe that stays silent (a terminal, a command that has not written
+// yet) stays live and goes when the program ends, without waiting for the pipe.
+TEST_F(MainFormExport, AWindowOnASilentPipeClosesWithoutWaitingForIt)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string part = R"([1,2,{},[{"name":"/slow"},{"name":"a","asize":5})";
+    ASSERT_EQ(write(ends[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    const int saved = dup(STDIN_FILENO);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    {
+        TMainForm form;
+        TDirForm* window = form.OpenExportWindow("-");
+        QElapsedTimer timer;
+        timer.start();
+        while (window->Tree().Count() < 2 && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(window->Tree().Count(), 2) << "what the pipe gave so far is shown";
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Kör"));
+    } // the windows go: the reading is stopped, not waited for
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    close(ends[1]);
+    EXPECT_TRUE(answers.Errors.isEmpty());
+}
+
 TEST_F(MainFormExport, AnExportThatCannotBeReadIsNamedAndLeavesNoTree)
 {
     const std::string cut = Scratch.path().toStdString() + "/cut.json";
