@@ -3,6 +3,7 @@
 #include "Dirdelf/NodePath.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TTreeObserver.h"
+#include "FileTags/FileTags.h"
 #include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/TextHelpers.h"
 
@@ -81,8 +82,19 @@ void AnnotateId3Tags(TTreeModel& tree, const TOpenErrorHandler& onOpenError)
         const std::string path = NodePath(node);
         watch.Watch(node);
         audio.SetFileName(path);
-        if (!watch.Node() || !audio.IsTagged())
+        if (!watch.Node())
             continue;
-        tree.SetText(node, std::string(node->Text()) + " (" + audio.Artist() + " / " + audio.Title() + ")");
+        if (audio.IsTagged()) {
+            tree.SetText(node, std::string(node->Text()) + " (" + audio.Artist() + " / " + audio.Title() + ")");
+            continue;
+        }
+        // A file without an ID3v1 tag is named by its ID3v2 (or APE) tag when that names an
+        // artist or a title; only a file that begins with "ID3" or ends with an APE tag is
+        // read again for it. A failed read left no file to look at.
+        if (!audio.IsValid())
+            continue;
+        const TFileTags tags = ReadFileTags(audio);
+        if (tags.UsesOtherTag() && tags.Best().HasArtistOrTitle())
+            tree.SetText(node, std::string(node->Text()) + " (" + tags.Best().Artist + " / " + tags.Best().Title + ")");
     }
 }

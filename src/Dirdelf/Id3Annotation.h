@@ -11,7 +11,9 @@ class TTreeNode;
 bool HasMp3Ending(std::string_view path);
 
 // "+ ID3 tag": appends " (artist / title)" to the label of every node whose path ends with
-// ".mp3" in any letter case and names a file with an ID3v1 tag. One TMPEGAudio serves the
+// ".mp3" in any letter case and names a file with an ID3v1 tag, or with no ID3v1 tag but an
+// ID3v2 (else APE) tag naming an artist or a title, whose texts it then shows (FileTags'
+// values to use). One TMPEGAudio serves the
 // whole pass; onOpenError answers for paths that name no readable MPEG audio file (the
 // window prompts the user; kvastra-cli ignores and reports). The tree is in update mode for
 // the pass, and leaves it however the pass ends.
