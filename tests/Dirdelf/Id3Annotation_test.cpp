@@ -1,4 +1,5 @@
 #include "Mp3Fixture.h"
+#include "TagFixture.h"
 #include "TreeLines.h"
 
 #include "Dirdelf/Id3Annotation.h"
@@ -120,3 +121,22 @@ TEST(Id3Ending, RecognisesEveryLetterCaseOnly)
 }
 
 } // namespace
+
+// Every kind of tag of the shared table: the ID3v1 tag where there is one, else the ID3v2
+// (or APE) tag's artist and title; a damaged tag or none leaves the label alone.
+TEST(Id3AnnotationTags, EveryKindOfTag)
+{
+    TTempFolder dir;
+    TTreeModel tree;
+    TTreeNode* root = tree.Add(" " + dir.Path.string() + "/");
+    const std::vector<tagfixture::TTagCase> cases = tagfixture::TagCases();
+    std::vector<std::string> expected = {" " + dir.Path.string() + "/"};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = "case" + std::to_string(i) + ".mp3";
+        WriteBytes(dir.File(name), cases[i].Bytes);
+        tree.AddChild(root, name);
+        expected.push_back(*cases[i].Source ? name + " (" + cases[i].Artist + " / " + cases[i].Title + ")" : name);
+    }
+    AnnotateId3Tags(tree, [](const TMPEGFileInfo&) { return uint16_t(5); });
+    EXPECT_EQ(TreeLabels(tree), expected);
+}

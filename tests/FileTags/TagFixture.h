@@ -70,7 +70,8 @@ inline std::string RawFrame(int version, const std::string& id, const std::strin
 inline std::string PictureFrame(int version)
 {
     const std::string image = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(300, '\x5A');
-    return RawFrame(version, "APIC", std::string("\x00image/png\x00\x03cover\x00", 18) + image);
+    const std::string nul(1, '\0');
+    return RawFrame(version, "APIC", nul + "image/png" + nul + '\x03' + "cover" + nul + image);
 }
 
 struct TFields {
