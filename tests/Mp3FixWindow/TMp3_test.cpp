@@ -411,11 +411,12 @@ TEST_F(Mp3Dialog, FieldsAndProposalFromEveryKindOfTag)
         EXPECT_EQ(dialog->NewFname->text().toStdString(), proposal);
 
         dialog->OkBtn->click();
-        EXPECT_TRUE(Errors.empty());
+        ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
         TReadBack file(Dir.File(proposal));
         ASSERT_TRUE(file.Audio.IsTagged());
         EXPECT_EQ(file.Audio.Artist(), artist);
         EXPECT_EQ(file.Audio.Title(), title);
         EXPECT_EQ(file.Audio.Info().Album, tagged ? c.Album : "[notag]");
+        fs::remove(Dir.File(proposal)); // two cases propose the same name
     }
 }
