@@ -7,6 +7,8 @@
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -256,8 +258,13 @@ TApplyResult ApplyNewName(TMPEGAudio& audio, const std::string& fullPath, const 
     audio.SetTitle(title);
     bool inPlace = tags.Id3v2Version == 0;
     if (!inPlace) {
+        // A link is followed, as a write in place follows it: the copy replaces the file it
+        // names, beside that file, and the link (renamed below) still names it.
+        char* resolved = ::realpath(fullPath.c_str(), nullptr);
+        const std::string target = resolved ? resolved : fullPath;
+        std::free(resolved);
         int32_t openResult = 0;
-        inPlace = RewriteThroughCopy(audio, fullPath, tags, artist, title, openResult) == TCopyOutcome::TagLibRefused;
+        inPlace = RewriteThroughCopy(audio, target, tags, artist, title, openResult) == TCopyOutcome::TagLibRefused;
         if (!inPlace) {
             result.TagResult = openResult;
             audio.ReadData();

@@ -155,6 +155,20 @@ TEST(RenameOperation, ModeAndId3v1FieldsOfTheOldFileStay)
     EXPECT_EQ(ReadFrames(dir.File("a.mp3")).Text("TPE1"), "New Artist");
 }
 
+// A link to the file is followed, as a write in place follows it: the file it names gets the
+// new tags, and the link is renamed.
+TEST(RenameOperation, ALinkIsFollowed)
+{
+    TTempFolder dir;
+    fs::create_directory(dir.Path / "library");
+    WriteBytes(dir.File("library/real.mp3"), RichTag(4) + AudioPart());
+    fs::create_symlink(dir.File("library/real.mp3"), dir.File("link.mp3"));
+    ASSERT_TRUE(Rename(dir.File("link.mp3"), "Via", "Link", "renamed.mp3").Rename.Ok);
+    EXPECT_TRUE(fs::is_symlink(dir.File("renamed.mp3")));
+    EXPECT_EQ(ReadFrames(dir.File("library/real.mp3")).Text("TPE1"), "Via");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path / "library"), fs::directory_iterator()), 1);
+}
+
 // A tag that claims more bytes than the file holds is never rewritten (TagLib would write
 // its claimed size over the audio): the file keeps every byte and gains its ID3v1 tag.
 TEST(RenameOperation, TagClaimingMoreThanTheFileKeepsTheAudio)
@@ -185,8 +199,11 @@ TEST(RenameOperation, KillDuringTheWriteLeavesTheOldFileOrTheNew)
     const std::string renewed = ReadBytes(reference.File("b.mp3"));
     ASSERT_NE(renewed, old);
 
+    // Fifty points spread over the time the write took here; on a busy machine the child may
+    // take longer, so later and later points follow until one run ends before its kill.
     int sawOld = 0, sawNew = 0;
-    for (int point = 0; point < 50; ++point) {
+    bool oneEnded = false;
+    for (int point = 0; point < 50 || (!oneEnded && point < 60); ++point) {
         SCOPED_TRACE("kill point " + std::to_string(point));
         TTempFolder dir;
         WriteBytes(dir.File("a.mp3"), old);
@@ -196,10 +213,12 @@ TEST(RenameOperation, KillDuringTheWriteLeavesTheOldFileOrTheNew)
             Rename(dir.File("a.mp3"), "Kill", "Test", "b.mp3");
             ::_exit(0);
         }
-        ::usleep(static_cast<useconds_t>(took.count() * point / 45));
+        const double stretch = point < 50 ? point / 45.0 : 1.2 * (1 << (point - 50));
+        ::usleep(static_cast<useconds_t>(static_cast<double>(took.count()) * stretch));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        oneEnded = oneEnded || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
         const bool hasOldName = fs::exists(dir.File("a.mp3"));
         const bool hasNewName = fs::exists(dir.File("b.mp3"));
