@@ -1,5 +1,6 @@
 // The treemap window beside its tree window: opened from the popup menu, a click on a tile
 // selects its node in the tree, deletes are drawn again, the caption names the root.
+#include "FolderChain.h"
 #include "Mp3Fixture.h"
 #include "ScanFixture.h"
 #include "WindowFixture.h"
@@ -123,41 +124,6 @@ TEST_F(TreemapFormTest, ResizingLaysOutAgainForTheNewSize)
     EXPECT_EQ(files, 50);
 }
 
-// A chain of `depth` nested folders named "d" below `root`, made relative to each other
-// (the whole path is far longer than PATH_MAX), with a file of `bytes` at the bottom.
-void MakeChain(const fs::path& root, int depth, off_t bytes)
-{
-    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    for (int i = 0; i < depth; ++i) {
-        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
-        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        ASSERT_GE(next, 0);
-        fd = next;
-    }
-    const int file = ::openat(fd, "bottom.mkv", O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(::ftruncate(file, bytes), 0);
-    ::close(file);
-    ::close(fd);
-}
-
-// Removes a chain of MakeChain from the top: each level's child moves up in its place,
-// which costs a few calls per level (rm -rf takes most of a minute on 20,000 levels).
-void RemoveChain(const fs::path& root)
-{
-    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    while (::renameat(fd, "d/d", fd, "next") == 0 && ::unlinkat(fd, "d", AT_REMOVEDIR) == 0 &&
-           ::renameat(fd, "next", fd, "d") == 0) {
-    }
-    ::unlinkat(fd, "d/bottom.mkv", 0);
-    ::unlinkat(fd, "d", AT_REMOVEDIR);
-    ::close(fd);
-}
-
 // A chain of folders deeper than a thread's stack would take one call a level for: the
 // window lays it out and shades it on its pool thread like any other tree, and the tile of
 // the file at the bottom names its node.
@@ -168,11 +134,8 @@ TEST_F(TreemapFormTest, AChainOfThirtyThousandFoldersIsDrawn)
 #else
     constexpr int Depth = 30000;
 #endif
-    MakeChain(Root(), Depth, 1000000);
-    struct TRemove {
-        fs::path Root;
-        ~TRemove() { RemoveChain(Root); }
-    } remove{Root()};
+    const TFolderChainRemover remove(Root(), "bottom.mkv");
+    MakeFolderChain(Root(), Depth, "bottom.mkv", 1000000);
     MakeFile(Root() / "beside.txt", 1000000);
     TDirForm form;
     form.show();
