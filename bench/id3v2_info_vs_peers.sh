@@ -8,7 +8,7 @@
 #     main's kvastra-cli (the ID3v2 reading must not slow them: target at most 1.2);
 #  3. "+ ID3 tag" in a tree window over the 2,000 ID3v2-tagged files: the pass's time and
 #     its longest stall (the longest time the window does not answer).
-# Times are the best of 3, files in the page cache. Installs mediainfo, ffmpeg and eyed3
+# Times are the best of 3 (ffprobe, a hundred times slower, runs once), files in the page cache. Installs mediainfo, ffmpeg and eyed3
 # with apt-get when they are missing, and builds main's kvastra-cli (from this repository's
 # branch main) into /tmp/kvastra-bench/main-build when no MAIN_BUILD_DIR is given.
 # Usage: bench/id3v2_info_vs_peers.sh [BUILD_DIR] [MAIN_BUILD_DIR]   (cores: BENCH_CORES, default 0-8)
@@ -88,7 +88,7 @@ export -f ffprobe_each
 
 ours=$(best_wall 3 "${pin[@]}" "$cli" info --json "${v2[@]}")
 mediainfo_t=$(best_wall 3 "${pin[@]}" mediainfo --Output=JSON "${v2[@]}")
-ffprobe_t=$(best_wall 3 "${pin[@]}" bash -c 'ffprobe_each "$@"' _ "${v2[@]}")
+ffprobe_t=$(best_wall 1 "${pin[@]}" bash -c 'ffprobe_each "$@"' _ "${v2[@]}")
 eyed3_t=$(best_wall 3 "${pin[@]}" eyeD3 --no-color "${v2[@]}")
 fastest=$(printf '%s\n' "$mediainfo_t" "$ffprobe_t" "$eyed3_t" | sort -g | head -1)
 printf '2,000 files tagged in ID3v2.3 (cores %s):\n' "$cores"

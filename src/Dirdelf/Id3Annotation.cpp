@@ -4,10 +4,13 @@
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TTreeObserver.h"
 #include "FileTags/FileTags.h"
+#include "MpegInfo/Hooks.h"
 #include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/TextHelpers.h"
 
 #include <QString>
+
+#include <chrono>
 
 namespace {
 
@@ -71,8 +74,20 @@ void AnnotateId3Tags(TTreeModel& tree, const TOpenErrorHandler& onOpenError)
     TUpdateScope update(tree);
     TNodeWatch watch(tree);
 
+    // The reading pumps window messages only within a long frame search, so a collection of
+    // files whose audio starts at once would hold the window for the whole pass: between two
+    // nodes, the messages are also pumped once 20 ms have passed since they last were.
+    using TClock = std::chrono::steady_clock;
+    constexpr auto PumpInterval = std::chrono::milliseconds(20);
+    TClock::time_point lastPump = TClock::now();
     const int count = tree.Count();
     for (int index = 0; index < count && index < tree.Count(); ++index) {
+        if (HasMessagePump() && TClock::now() - lastPump >= PumpInterval) {
+            PumpMessages();
+            lastPump = TClock::now();
+            if (index >= tree.Count())
+                break;
+        }
         TTreeNode* node = tree.GetNodeFromIndex(index);
         // A node path ends with the node's own trimmed label (an ancestor only adds text
         // ending in "/" before it), so the label alone decides the ending: the path is

@@ -18,7 +18,8 @@ bool HasMp3Ending(std::string_view path);
 // window prompts the user; kvastra-cli ignores and reports). The tree is in update mode for
 // the pass, and leaves it however the pass ends.
 //
-// The node count is taken once. Reading a file pumps window messages, so scan steps and user
+// The node count is taken once. Reading a file pumps window messages, and so does the pass
+// between two nodes once 20 ms have passed since the last pump, so scan steps and user
 // commands can change the tree in the middle of the pass: a node removed while its file is
 // read is left alone, and positions beyond the shrunken tree end the pass.
 void AnnotateId3Tags(TTreeModel& tree, const TOpenErrorHandler& onOpenError = DefaultOpenErrorHandler);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -195,6 +196,23 @@ template <class TRead> TFileTags Guarded(TRead read)
     }
 }
 
+// True when the file open as fd begins with "ID3" or ends with an APE footer (before an
+// ID3v1 tag or not): two small reads, so that a file with neither costs TagLib nothing.
+bool MayHoldOtherTags(int fd, int64_t length)
+{
+    char head[3];
+    if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) && std::memcmp(head, "ID3", 3) == 0)
+        return true;
+    const int64_t tailSize = std::min<int64_t>(length, Id3v1Size + ApeFooterSize);
+    char tail[Id3v1Size + ApeFooterSize];
+    if (tailSize < ApeFooterSize ||
+        ::pread(fd, tail, static_cast<std::size_t>(tailSize), length - tailSize) != tailSize)
+        return false;
+    const char* end = tail + tailSize;
+    return std::memcmp(end - ApeFooterSize, "APETAGEX", 8) == 0 ||
+           (tailSize == Id3v1Size + ApeFooterSize && std::memcmp(tail, "APETAGEX", 8) == 0);
+}
+
 } // namespace
 
 bool TTagValues::HasAny() const
@@ -221,20 +239,26 @@ const TTagValues& TFileTags::Best() const
 
 TFileTags ReadFileTags(const TMPEGAudio& audio)
 {
-    TFileTags tags = Guarded([&] {
-        // Opened here, without blocking and only when it is a regular file: a FIFO would
-        // wait for a writer, a device is never read.
-        const int fd = ::open(audio.FileName().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return TFileTags{};
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return TFileTags{};
-        }
-        TagLib::FileStream stream(fd, true); // closes fd
-        return stream.isOpen() ? ReadOtherTags(stream) : TFileTags{};
-    });
+    TFileTags tags;
+    // The audio of a file whose ID3v1 tag wins and whose first frame is its first byte leaves
+    // no room for an ID3v2 tag at its start, and an APE tag would not be used: it is not read
+    // again, so that such files cost nothing more.
+    const bool onlyId3v1 = audio.IsTagged() && audio.IsValid() && audio.FirstFramePos() == 0;
+    if (!onlyId3v1)
+        tags = Guarded([&] {
+            // Opened here, without blocking and only when it is a regular file: a FIFO would
+            // wait for a writer, a device is never read.
+            const int fd = ::open(audio.FileName().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                return TFileTags{};
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !MayHoldOtherTags(fd, st.st_size)) {
+                ::close(fd);
+                return TFileTags{};
+            }
+            TagLib::FileStream stream(fd, true); // closes fd
+            return stream.isOpen() ? ReadOtherTags(stream) : TFileTags{};
+        });
     if (audio.IsTagged()) {
         tags.HasId3v1 = true;
         tags.Id3v1 = Id3v1ValuesOf(audio);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -105,6 +106,27 @@ TEST_F(Id3AnnotationTest, TreeChangingUnderThePassDoesNotFail)
     EXPECT_EQ(tree.Count(), 6);
     for (const std::string& label : TreeLabels(tree))
         EXPECT_EQ(label.find("(A / T)"), std::string::npos) << label;
+    EXPECT_FALSE(tree.Updating());
+}
+
+// Files whose audio starts at once never pump inside their reading: the pass pumps between
+// two nodes once 20 ms have passed, and a command run from that pump may shrink the tree.
+TEST_F(Id3AnnotationTest, PassPumpsBetweenNodesAndSurvivesTheTreeShrinking)
+{
+    fs::remove(dir.File("Album/song.mp3")); // the first MP3 node names no file: it prompts
+    int pumps = 0;
+    SetMessagePump([&] {
+        if (++pumps == 1)
+            tree.Delete(album); // every MP3 node goes
+    });
+    // The prompt takes 25 ms, so the pass pumps before the next node.
+    AnnotateId3Tags(tree, [](const TMPEGFileInfo&) {
+        ::usleep(25000);
+        return uint16_t(5);
+    });
+    SetMessagePump(nullptr);
+    EXPECT_GE(pumps, 1);
+    EXPECT_EQ(TreeLabels(tree), std::vector<std::string>{" " + dir.Path.string() + "/"});
     EXPECT_FALSE(tree.Updating());
 }
 
