@@ -10,6 +10,7 @@
 #include "Dirdelf/TTreeModel.h"
 #include "DirdelfWindow/TDirForm.h"
 #include "MpegInfo/MacroCatalogue.h"
+#include "WindowKit/OpenErrorBox.h"
 #include "WindowKit/TApplication.h"
 
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
+    InstallMpegInfoHooks(); // the message pump and the prompt, as the program has them
     MacroDefinitions();
     std::string dir = argv[1];
     if (dir.back() != '/')

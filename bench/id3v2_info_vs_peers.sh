@@ -8,9 +8,10 @@
 #     main's kvastra-cli (the ID3v2 reading must not slow them: target at most 1.2);
 #  3. "+ ID3 tag" in a tree window over the 2,000 ID3v2-tagged files: the pass's time and
 #     its longest stall (the longest time the window does not answer).
-# Times are the best of 3 (ffprobe, a hundred times slower, runs once), files in the page cache. Installs mediainfo, ffmpeg and eyed3
-# with apt-get when they are missing, and builds main's kvastra-cli (from this repository's
-# branch main) into /tmp/kvastra-bench/main-build when no MAIN_BUILD_DIR is given.
+# Times are the best of 3 (ffprobe, a hundred times slower, runs once), files in the page
+# cache. Installs mediainfo, ffmpeg and eyed3 with apt-get when they are missing, and builds
+# main's kvastra-cli (from this repository's branch main) into /tmp/kvastra-bench/main-build
+# when no MAIN_BUILD_DIR is given.
 # Usage: bench/id3v2_info_vs_peers.sh [BUILD_DIR] [MAIN_BUILD_DIR]   (cores: BENCH_CORES, default 0-8)
 set -euo pipefail
 cd "$(dirname "$0")/.."

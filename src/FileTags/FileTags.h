@@ -54,8 +54,10 @@ struct TFileTags {
 
 // The tags of the file that `audio` has read (its record gives the ID3v1 tag). TagLib reads
 // the file through its own stream, opened read-only; only a file that begins with "ID3" or
-// ends with an APE tag is handed to it, so that a file with only an ID3v1 tag costs one
-// open and two small reads.
+// ends with an APE tag is handed to it, so that a file with neither costs one open and two
+// small reads. A file whose ID3v1 tag wins and whose first frame is its first byte (no room
+// for an ID3v2 tag before it) is not read again at all: its APE tag, which would not be
+// used, is then not looked for.
 TFileTags ReadFileTags(const TMPEGAudio& audio);
 
 // The ID3v2 and APE tags of a file held in memory (the ID3v1 tag is TMPEGAudio's to read).
