@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -126,7 +127,9 @@ TEST_F(TreemapFormTest, ResizingLaysOutAgainForTheNewSize)
 
 // A chain of folders deeper than a thread's stack would take one call a level for: the
 // window lays it out and shades it on its pool thread like any other tree, and the tile of
-// the file at the bottom names its node.
+// the file at the bottom names its node. A click on it selects that node, and the tree view,
+// which lays its expanded rows out by a call a level, expands the folders above it only
+// down to its bound, there and for "Expandera ALLT" alike, so that it lays itself out again.
 TEST_F(TreemapFormTest, AChainOfThirtyThousandFoldersIsDrawn)
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -153,11 +156,36 @@ TEST_F(TreemapFormTest, AChainOfThirtyThousandFoldersIsDrawn)
     ASSERT_FALSE(deepest->OwnArea);
     const QPoint bottom(int(deepest->Rect.X + deepest->Rect.W / 2), int(deepest->Rect.Y + deepest->Rect.H / 2));
     EXPECT_EQ(treemap.TilesAt(bottom).size(), size_t(Depth) + 2); // the root, the folders, the file
-    // (Not clicked: the tree view, expanding every folder above the node to show it, would
-    // lay itself out by Qt's own recursion, a call a level.)
     const TTreeNode* node = treemap.NodeAt(bottom);
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->Text().ends_with("bottom.mkv"));
+
+    QTest::mouseClick(&treemap, Qt::LeftButton, {}, bottom);
+    EXPECT_EQ(form.Tree().Selected(), node);
+    const QModelIndex current = form.TreeView->selectionModel()->currentIndex();
+    EXPECT_EQ(TTreeItemModel::NodeOf(current), node);
+    // The folders above the file, by level (the root's row is level 0, the file's Depth + 1).
+    std::vector<QModelIndex> levels(size_t(Depth) + 2);
+    levels.back() = current;
+    for (size_t level = levels.size() - 1; level > 0; --level)
+        levels[level - 1] = levels[level].parent();
+    ASSERT_FALSE(levels.front().parent().isValid());
+    const auto expandedTo = [&] {
+        size_t level = 0;
+        while (level < levels.size() && form.TreeView->isExpanded(levels[level]))
+            ++level;
+        return level;
+    };
+    constexpr size_t Bound = TDirTreeView::MaxExpandedDepth;
+    EXPECT_EQ(expandedTo(), Bound);
+    form.TreeView->doItemsLayout();
+    EXPECT_EQ(form.TreeView->indexBelow(levels[Bound - 1]), levels[Bound]) << "the row at the bound is shown";
+
+    form.TreeView->collapseAll();
+    form.Xpand->trigger();
+    form.TreeView->doItemsLayout();
+    EXPECT_EQ(expandedTo(), Bound);
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -495,6 +497,72 @@ TEST_F(FolderWalk, DeepChainsAndBoundedDescriptors)
     ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_NE(starvedError.find(rootPath + "d/"), std::string::npos) << starvedError;
     EXPECT_NE(starvedError.find("cannot open the folder"), std::string::npos) << starvedError;
+}
+
+// A folder that can be read but not searched (r--: its names list, its entries cannot be
+// stat-ed) has no entries and EACCES, also when it lists nothing but a FIFO, which needs no
+// stat, and when it is the chosen folder; with disk usage it counts its own blocks, as du
+// does, which fails on it naming each entry. One that lists nothing is listed whole, as du
+// takes it too.
+TEST_F(FolderWalk, AFolderThatCannotBeSearchedHasNoEntries)
+{
+    MakeFile(Root() / "readable/song.mp3", 5000);
+    MakeFile(Root() / "readable/sub/deeper", 100);
+    MakeFile(Root() / "readable/.hidden", 100);
+    fs::create_directories(Root() / "owner");
+    ASSERT_EQ(::mkfifo((Root() / "owner/pipe").c_str(), 0644), 0);
+    fs::create_directories(Root() / "empty");
+    MakeFile(Root() / "open/kept", 700);
+    const std::pair<const char*, fs::perms> locked[] = {
+        {"readable", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+        {"owner", fs::perms::owner_read},
+        {"empty", fs::perms::owner_read},
+    };
+    for (const auto& [name, mode] : locked)
+        fs::permissions(Root() / name, mode);
+    struct TUnlock {
+        fs::path Root;
+        ~TUnlock()
+        {
+            for (const char* name : {"readable", "owner", "empty"})
+                fs::permissions(Root / name, fs::perms::owner_all);
+        }
+    } unlock{Root()};
+    // A process with CAP_DAC_READ_SEARCH (root, as a rule) searches it all the same; the
+    // test command runs this test again with the capabilities dropped.
+    struct stat st {};
+    if (::lstat((Root() / "readable/song.mp3").c_str(), &st) == 0)
+        GTEST_SKIP() << "this process may search a folder without permissions";
+
+    TPathSink plain;
+    EXPECT_EQ(ScanIntoSink(RootPath(), plain), "");
+    for (const char* name : {"/readable", "/owner"}) {
+        EXPECT_EQ(plain.Folders[name].ListError, EACCES) << name;
+        EXPECT_EQ(plain.Folders[name].Total, 0) << name;
+    }
+    EXPECT_EQ(plain.Folders["/empty"].ListError, 0);
+    EXPECT_EQ(plain.Folders[""].Total, 700);
+    EXPECT_EQ(plain.Folders[""].ListError, 0);
+    EXPECT_EQ(plain.Folders.count("/readable/sub"), 0u);
+    for (const auto& [path, bytes] : plain.Files)
+        EXPECT_EQ(path, "/open/kept") << "no entry of a folder that cannot be searched";
+
+    TPathSink itself;
+    EXPECT_EQ(ScanIntoSink(RootPath() + "readable/", itself), "");
+    EXPECT_EQ(itself.Folders.size(), 1u);
+    EXPECT_EQ(itself.Folders[""].ListError, EACCES);
+    EXPECT_TRUE(itself.Files.empty());
+
+    TScanOptions options;
+    options.DiskUsage = true;
+    TPathSink usage;
+    EXPECT_EQ(ScanIntoSink(RootPath(), usage, options), "");
+    const std::string root = Root().string();
+    EXPECT_EQ(usage.Folders[""].Total, Du("-sB1 '" + root + "' 2>/dev/null"));
+    EXPECT_EQ(usage.Folders["/readable"].Total, Du("-sB1 '" + root + "/readable' 2>/dev/null"));
+    EXPECT_EQ(usage.Folders["/readable"].ListError, EACCES);
+    EXPECT_NE(std::system(("du -s '" + root + "/readable' >/dev/null 2>&1").c_str()), 0) << "du fails on it";
+    EXPECT_EQ(std::system(("du -s '" + root + "/empty' >/dev/null 2>&1").c_str()), 0) << "and not on an empty one";
 }
 
 // A TPathSink that calls `action` once, when a folder named `name` is opened.
