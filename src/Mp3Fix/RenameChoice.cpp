@@ -1,5 +1,6 @@
 #include "Mp3Fix/RenameChoice.h"
 
+#include "FileTags/FileTags.h"
 #include "Mp3Fix/PortableName.h"
 #include "Mp3Fix/RenameRules.h"
 #include "MpegInfo/FileSystem.h"
@@ -10,9 +11,10 @@ TRenameChoice ChooseRename(TMPEGAudio& audio, const std::string& path, const TRe
     TRenameChoice choice;
     audio.SetOnOpenError(nullptr);
     audio.SetFileName(path);
-    choice.Artist = audio.Artist();
-    choice.Title = audio.Title();
-    choice.Proposal = ProposeName(audio.IsTagged(), choice.Artist, choice.Title, ExtractFileName(path));
+    const TNameFields fields = NameFieldsOf(audio, ReadFileTags(audio));
+    choice.Artist = fields.Artist;
+    choice.Title = fields.Title;
+    choice.Proposal = ProposeName(fields.Tagged, choice.Artist, choice.Title, ExtractFileName(path));
     const std::string name = request.Name.value_or(choice.Proposal);
     if (request.Split) {
         const TSplitName parts = SplitName(name);

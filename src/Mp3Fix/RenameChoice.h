@@ -23,7 +23,7 @@ struct TRenameChoice {
 };
 
 // The rename dialog's steps up to "OK" for the file at `path`: reads it into `audio` (without an
-// open-error handler), proposes a name from its tag or its old name, takes the user's name if
+// open-error handler), proposes a name from its tags (NameFieldsOf) or its old name, takes the user's name if
 // given and splits it into artist and title if asked. The split reads the name before its
 // portable form, so that the tag keeps the characters the file name cannot.
 TRenameChoice ChooseRename(TMPEGAudio& audio, const std::string& path, const TRenameRequest& request);

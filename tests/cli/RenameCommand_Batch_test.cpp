@@ -2,6 +2,7 @@
 #include "CliRun.h"
 #include "Mp3Fixture.h"
 #include "MpegInfo/TMPEGAudio.h"
+#include "TagFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,30 @@ TEST_F(CliRenameBatch, AnUndoLeavesTheFileThatChangedAndNamesIt)
     EXPECT_EQ(run.Out, Music("e f.mp3") + " -> " + ef + "\n" + Music("a b.mp3") + " -> " + ab + "\n");
     EXPECT_EQ(Names(Dir.Path / "music"), (std::set<std::string>{"a_b.mp3", "c d.mp3", "e_f.mp3"}));
     EXPECT_TRUE(ReadBytes(Music("c d.mp3")).ends_with("edited"));
+}
+
+// Every kind of tag of the shared table, one per folder, renamed with -r and a log, then
+// undone. A file with an ID3v2 tag is written anew beside itself (another inode): the log
+// holds it as it is after its rename, so the undo finds it unchanged.
+TEST_F(CliRenameBatch, EveryKindOfTagIsRenamedAndUndone)
+{
+    const std::vector<tagfixture::TTagCase> cases = tagfixture::TagCases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        fs::create_directories(Music(std::to_string(i)));
+        WriteBytes(Music(std::to_string(i) + "/case.mp3"), cases[i].Bytes);
+    }
+    const std::string log = Dir.File("renames.log");
+    TCliRun run = Rename({"-r", "--log", log, Music("")});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const tagfixture::TTagCase& c = cases[i];
+        const std::string proposal = *c.Source ? std::string(c.Artist) + " - " + c.Title + ".mp3" : "case.mp3";
+        EXPECT_TRUE(fs::exists(Music(std::to_string(i) + "/" + proposal))) << c.Name;
+    }
+    run = Rename({"--undo", log});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(Names(Music(std::to_string(i))), std::set<std::string>{"case.mp3"}) << cases[i].Name;
 }
 
 // One file: the proposal and the new path, as always; --portable and --log work for it too.
