@@ -100,14 +100,18 @@ void TExportMerge::Finish()
 
 void TExportMerge::Claim(const TExportInput& shard, const std::string& name)
 {
-    TShard claim{shard.Name(), name, Components(name)};
+    // A path is compared with paths by its components; a name given (a host's) with names.
+    const bool path = name.starts_with('/');
+    TShard claim{shard.Name(), name, path ? Components(name) : std::vector<std::string>{name}, path};
     for (const TShard& other : FShards) {
         std::string why;
+        if (claim.Path != other.Path)
+            continue;
         if (claim.Components == other.Components)
             why = "'" + name + "' is the name of " + other.Export + " too";
-        else if (StartsWith(claim.Components, other.Components))
+        else if (path && StartsWith(claim.Components, other.Components))
             why = "'" + name + "' lies inside '" + other.Name + "' of " + other.Export;
-        else if (StartsWith(other.Components, claim.Components))
+        else if (path && StartsWith(other.Components, claim.Components))
             why = "'" + name + "' holds '" + other.Name + "' of " + other.Export;
         if (!why.empty())
             throw TCliFailure(shard.Name(), "its root overlaps another shard's: " + why);

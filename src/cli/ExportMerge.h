@@ -5,8 +5,9 @@
 //
 // Each shard becomes a folder of the root named by its root's path ("/home/a"; "/" for a
 // whole machine) or by the name given for it (a host's name). Two shards whose names
-// overlap are refused: the same name twice, or one path inside another (by components:
-// "/home" holds "/home/a", not "/homes"). Each shard's devices get numbers of their own
+// overlap are refused: the same name given twice, the same path twice, or one path inside
+// another (by components: "/home" holds "/home/a" and "/home//a/", not "/homes"). A name
+// given never overlaps a path: "srv" is another machine than the "/srv" of this one. Each shard's devices get numbers of their own
 // in the merged export (1, 2, ... in the order met; the root is device 0): a hard link
 // counts once per (device, inode) within its shard, and two machines' devices, which may
 // have the same numbers, never merge in ncdu or in Kvastra. Every entry keeps what its
@@ -42,7 +43,8 @@ private:
     struct TShard {
         std::string Export; // the shard's export, for messages
         std::string Name;
-        std::vector<std::string> Components;
+        std::vector<std::string> Components; // of a path; a name given is its one component
+        bool Path = false;                   // the root's path, not a name given
     };
     void Claim(const TExportInput& shard, const std::string& name);
 
