@@ -1,17 +1,23 @@
 // kvastra-cli merge end to end: three exports (one with hard links, one named as a host,
-// one gzip) read back as one tree holding each of theirs, hard links counted once within an
-// export and never across two; shards whose roots overlap refused by name; a cut export
+// one gzip) read back as one tree holding each of theirs, by kvastra-cli and by ncdu, hard
+// links counted once within an export and never across two; shards whose roots overlap refused by name; a cut export
 // named by its byte, the output then left unwritten.
 #include "CliRun.h"
 #include "Mp3Fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+bool Installed(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
+}
 
 // A tree's lines (each ending in CR LF, as the tree is saved) one level deeper, its root named `name`.
 std::string AsShard(const std::string& tree, const std::string& root, const std::string& name)
@@ -63,6 +69,16 @@ TEST(CliMerge, ThreeExportsReadBackAsTheirTrees)
               AsShard(treeC, c.Path.string() + "/", c.Path.string())})
             EXPECT_NE(all.find(shard), std::string::npos) << shard << "in\n" << all;
     }
+    // ncdu reads the merged export and writes it again with the devices kept apart: the same
+    // tree, the hard link counted in each machine's.
+    if (Installed("ncdu")) {
+        const TCliRun again = RunShell("ncdu -f " + ShellQuote(merged) + " -o - 2>/dev/null");
+        ASSERT_EQ(again.Status, 0);
+        const std::string reexported = scratch.File("again.json");
+        WriteBytes(reexported, again.Out);
+        EXPECT_EQ(RunCli({"tree", "--from", reexported, "--disk-usage"}, err).Out,
+                  RunCli({"tree", "--from", merged, "--disk-usage"}, err).Out);
+    }
 }
 
 TEST(CliMerge, OverlappingRootsRefusedByName)
@@ -74,13 +90,16 @@ TEST(CliMerge, OverlappingRootsRefusedByName)
         return scratch.File(file);
     };
     const std::string srv = shard("srv.json", "/srv"), www = shard("www.json", "/srv/www/"),
-                      srv2 = shard("srv2.json", "/srv2"), top = shard("top.json", "/");
+                      srv2 = shard("srv2.json", "/srv2"), top = shard("top.json", "/"),
+                      equals = shard("eq=x.json", "/eq");
     struct TCase {
         std::vector<std::string> Shards;
         std::string Refusal; // "" when merged
     };
     const TCase cases[] = {
-        {{srv, srv2, "srv=" + srv}, ""}, // by components, /srv2 is not inside /srv
+        // By components /srv2 is not inside /srv, nor is a host's name a path; a "/" before the
+        // "=" makes the operand a file.
+        {{srv, srv2, "srv=" + srv, equals}, ""},
         {{srv, www}, www + ": its root overlaps another shard's: '/srv/www' lies inside '/srv' of " + srv},
         {{www, srv}, srv + ": its root overlaps another shard's: '/srv' holds '/srv/www' of " + www},
         {{srv, srv}, srv + ": its root overlaps another shard's: '/srv' is the name of " + srv + " too"},
@@ -98,7 +117,7 @@ TEST(CliMerge, OverlappingRootsRefusedByName)
             // Each shard a folder of the root (in the locale's order of names).
             const std::string tree = RunCli({"tree", "--from", merged}, err).Out;
             EXPECT_TRUE(tree.starts_with("    0.0  merged/\r\n")) << tree;
-            for (const char* name : {"/srv", "/srv2", "srv"})
+            for (const char* name : {"/srv", "/srv2", "srv", "/eq"})
                 EXPECT_NE(tree.find(std::string("\t    0.0  ") + name + "\r\n\t\t    0.0  f\r\n"), std::string::npos)
                     << name << " in\n"
                     << tree;
