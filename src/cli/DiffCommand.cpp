@@ -1,5 +1,6 @@
 // kvastra-cli diff: what changed between an ncdu export of a folder and a later export, or
-// the folder as it is now, as a sized tree of changes (or one JSON object per change).
+// the folder as it is now, as a sized tree of changes, one JSON object per change, or an ncdu
+// export of the changes (ChangeExport.h).
 #include "ByteCount.h"
 #include "ChangeExport.h"
 #include "CliFailure.h"
@@ -22,7 +23,9 @@
 
 namespace {
 
-// The text of one change: its sign and size, its name, and whether it appeared or went.
+// The text of one change: its sign and size, its name, and whether it appeared or went. The
+// size is the tree's size text (SizeLabel, which the treemap window's tip shows too), in the
+// locale's separators.
 //   +   12.5  name            -    3.0  old.iso (gone)      +    1.0  new (new)
 void AppendChangeLine(std::string& out, const TSizeChange& change)
 {
@@ -160,12 +163,8 @@ const TCommand DiffCommand{
      "anything changed, 1 when OLD or NEW cannot be read (the file and byte named), 2 on\n"
      "a usage error.",
      {
-         {"--format", "text|json|ncdu",
-          "text (the default); json: one object per change; ncdu: an export of the changes, each entry sized by "
-          "its change, for ncdu -f"},
-         {"--min", "SIZE",
-          "leave out changes smaller than SIZE bytes (K, M, G, T: 1024 each; 1.5M) but keep the folders that "
-          "hold larger ones"},
+         {"--format", "text|json|ncdu", "text (the default); json: an object per change; ncdu: an export of the changes"},
+         {"--min", "SIZE", "leave out changes below SIZE (100K, 1.5M, 2G: units of 1024), not their holders"},
          {"-o", "FILE", "write to FILE instead of standard output"},
          DiskUsageOption,
      }},
