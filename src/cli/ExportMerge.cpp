@@ -5,6 +5,7 @@
 #include "ExportRead/NcduExportReader.h"
 #include "ExportRead/TExportInput.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unordered_map>
 
