@@ -1,5 +1,5 @@
 // kvastra-cli diff end to end: an export of a folder against the folder changed since (and
-// against a later export of it), as text, JSON and an export of the changes that ncdu opens;
+// against a later export of it), as text, JSON and an export of the changes that ncdu and gdu open;
 // --min; the usage errors and an unreadable OLD.
 #include "CliRun.h"
 #include "Mp3Fixture.h"
@@ -182,6 +182,12 @@ TEST_F(CliDiffForms, TheChangesAsAnExportThatNcduOpens)
                              "\t\t\t    2.0  x (borttagen)\n";
     EXPECT_EQ(TreeText(RunCli({"tree", "--from", changes}, Err)), tree);
     EXPECT_EQ(TreeText(RunCli({"tree", "--from", changes, "--disk-usage"}, Err)), tree);
+    if (Installed("gdu")) {
+        // gdu lists the root's entries, the largest change first, by their disk usage.
+        const TCliRun listed = RunShell("gdu -n -f " + ShellQuote(changes) + " 2>&1");
+        EXPECT_EQ(listed.Status, 0);
+        EXPECT_TRUE(listed.Out.starts_with("    6.0 MiB gone.iso (borttagen)\n")) << listed.Out;
+    }
     if (!Installed("ncdu"))
         GTEST_SKIP() << "ncdu is not installed";
     // ncdu reads it and writes it again with the same entries and totals.
