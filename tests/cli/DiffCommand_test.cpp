@@ -1,6 +1,6 @@
 // kvastra-cli diff end to end: an export of a folder against the folder changed since (and
-// against a later export of it), as text, JSON and an export of the changes that ncdu and gdu open;
-// --min; the usage errors and an unreadable OLD.
+// against a later export of it), as text, JSON and an export of the changes that ncdu and
+// gdu open; --min; the usage errors and an unreadable OLD.
 #include "CliRun.h"
 #include "Mp3Fixture.h"
 
