@@ -50,7 +50,7 @@ void TTreeApplier::Root(std::string_view path, const TEntryFacts&)
         FListener->FolderAdded(node);
 }
 
-void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts&)
+void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts& facts)
 {
     TOpenFolder& parent = FOpenFolders.back();
     if (!parent.Node)
@@ -67,7 +67,7 @@ void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts&
     if (!parent.KeysStale)
         FOrder.SetKey(parent.Keys, node->Row(), std::string_view(FLabel).substr(0, sizeText));
     if (FListener)
-        FListener->FileAdded(node, name, bytes);
+        FListener->FileAdded(node, name, bytes, facts);
 }
 
 void TTreeApplier::Folder(std::string_view name, const TEntryFacts&)

@@ -32,9 +32,9 @@ public:
     // What the applier did with a change, told on the main thread right after the tree
     // operation and the applier's own bookkeeping for it, before the change's call returns:
     //   Root(path)               FolderAdded(root): the new top-level node, labelled "<path>"
-    //   File(name, bytes, _)     FileAdded(node, name, bytes): the new node, labelled
-    //                            "<size label><name>"; `name` and `bytes` as the scan gave
-    //                            them (`name` valid for the call only)
+    //   File(name, bytes, facts) FileAdded(node, name, bytes, facts): the new node,
+    //                            labelled "<size label><name>"; `name`, `bytes` and `facts`
+    //                            as the scan gave them (valid for the call only)
     //   Folder(name, _)          FolderAdded(node): the new node, labelled "<name>", which
     //                            is now the open folder
     //   FinishFolder(total, _)   FolderFinished(node, total): the folder that was open,
@@ -53,7 +53,10 @@ public:
     class TListener {
     public:
         virtual ~TListener() = default;
-        virtual void FileAdded(TTreeNode* /*node*/, std::string_view /*name*/, int64_t /*bytes*/) {}
+        virtual void FileAdded(TTreeNode* /*node*/, std::string_view /*name*/, int64_t /*bytes*/,
+                               const TEntryFacts& /*facts*/)
+        {
+        }
         virtual void FolderAdded(TTreeNode* /*node*/) {}
         virtual void FolderFinished(TTreeNode* /*node*/, int64_t /*total*/) {}
     };

@@ -3,16 +3,19 @@
 #include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
+#include "DirdelfWindow/StatusLine.h"
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "DirdelfWindow/TTreeSizes.h"
 #include "DirdelfWindow/TTreemapForm.h"
+#include "Scan/TScanTally.h"
 #include "SpinThread/TSpinThread.h"
 #include "WindowKit/TBusyCursor.h"
 #include "WindowKit/TSlotGuard.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +27,7 @@ TDirForm::TDirForm(QWidget* parent)
     , FTree(std::make_unique<TTreeModel>())
     , FSizes(std::make_unique<TTreeSizes>(*FTree))
     , FApplier(std::make_unique<TTreeApplier>(*FTree, FSizes.get()))
+    , FTally(std::make_unique<TScanTally>(*FApplier))
 {
     setWindowTitle(QStringLiteral("Kvastra"));
     resize(285, 336);
@@ -34,6 +38,16 @@ TDirForm::TDirForm(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TreeView);
+    StatusLine = new QLabel(this);
+    StatusLine->setTextFormat(Qt::PlainText);
+    StatusLine->setContentsMargins(4, 2, 4, 2);
+    // A long path must not widen the window: the line is cut at its right edge.
+    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(StatusLine);
+    FStatusTimer = new QTimer(this);
+    FStatusTimer->setInterval(StatusInterval);
+    connect(FStatusTimer, &QTimer::timeout, this, Guarded(this, &TDirForm::UpdateStatusLine));
     FItemModel = new TTreeItemModel(*FTree, this);
     TreeView->setModel(FItemModel);
 
@@ -70,6 +84,7 @@ TDirForm::~TDirForm()
     // while all of them still exist.
     FScanThread.reset();
     delete Treemap;
+    FTally.reset();
     FApplier.reset();
     FSizes.reset();
     // The item model, the view and the rename dialogs refer to the tree, which goes with
@@ -81,18 +96,48 @@ void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
 {
     setWindowTitle(QStringLiteral("Kör"));
     FRootFolder = path;
-    FScanThread = std::make_unique<TSpinThread>(path, *FApplier, options);
+    FScanThread = std::make_unique<TSpinThread>(path, *FTally, options);
     connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished), Qt::QueuedConnection);
     FScanThread->start();
     // Qt reports a thread that could not be created only as a warning: neither running nor
     // finished afterwards. The window keeps "Kör" and its empty tree; the user is told.
     if (!FScanThread->isRunning() && !FScanThread->isFinished())
         throw std::runtime_error("Thread creation error: the system could not start the scan of " + path);
+    FStatusTimer->start();
+    UpdateStatusLine();
+}
+
+bool TDirForm::Scanning() const
+{
+    // From StartScan until ScanFinished.
+    return FStatusTimer->isActive();
+}
+
+std::string TDirForm::ScannedPathOf(const TTreeNode* node) const
+{
+    return ScannedPath(*FSizes, node);
+}
+
+void TDirForm::UpdateStatusLine()
+{
+    // Called on every change of the selection: the treemap's outline follows it.
+    if (Treemap)
+        Treemap->SetSelectedNode(FTree->Selected());
+    std::string text;
+    if (Scanning())
+        text = ScanProgressText(FTally->OpenFolder(), FTally->Entries(), FTally->Bytes());
+    else if (const TTreeNode* node = FTree->Selected())
+        text = StatusLineOf(*FSizes, node, ScannedPathOf(node));
+    else if (FTally->Finished())
+        text = ScanDoneText(FTally->RootPath(), FTally->Files(), FTally->Folders(), FTally->Total());
+    StatusLine->setText(QString::fromStdString(text));
 }
 
 void TDirForm::ScanFinished()
 {
     setWindowTitle(QStringLiteral("Färdigt"));
+    FStatusTimer->stop();
+    UpdateStatusLine();
     if (FTreemapTimer)
         FTreemapTimer->stop();
     RefreshTreemap();
@@ -102,6 +147,7 @@ void TDirForm::TradkartaClick()
 {
     if (!Treemap) {
         Treemap = new TTreemapForm(*FTree, *FSizes, QString::fromStdString(FRootFolder), this);
+        Treemap->SetPathOf([this](const TTreeNode* node) { return ScannedPathOf(node); });
         connect(Treemap, &TTreemapForm::NodeClicked, this,
                 Guarded(this, [this](TTreeNode* node) { SelectFromTreemap(node); }));
         FTreemapTimer = new QTimer(this);
@@ -110,6 +156,7 @@ void TDirForm::TradkartaClick()
         if (FScanThread && FScanThread->isRunning())
             FTreemapTimer->start();
     }
+    Treemap->SetSelectedNode(FTree->Selected());
     Treemap->show();
     Treemap->raise();
     Treemap->activateWindow();
@@ -136,6 +183,7 @@ void TDirForm::SelectionFromView()
     FSyncingSelection = true;
     FTree->SetSelected(selected.isEmpty() ? nullptr : TTreeItemModel::NodeOf(selected.constFirst()));
     FSyncingSelection = false;
+    UpdateStatusLine();
 }
 
 void TDirForm::SelectionFromTree()
@@ -151,4 +199,5 @@ void TDirForm::SelectionFromTree()
         TreeView->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
     }
     FSyncingSelection = false;
+    UpdateStatusLine();
 }

@@ -8,11 +8,13 @@
 #include <string>
 
 class QAction;
+class QLabel;
 class QTimer;
 class QMenu;
 class TAlfabetiseraSteps;
 class TBusyCursor;
 class TDirTreeView;
+class TScanTally;
 class TSpinThread;
 class TTreeApplier;
 class TTreeItemModel;
@@ -25,6 +27,9 @@ class TTreemapForm;
 // with the tree commands in a popup menu. Caption "Kvastra" until StartScan, "Kör" while
 // the scan runs, "Färdigt" after it. Closing the window only hides it; its scan goes on.
 // Destroying it stops a running scan first, so no step of it touches the window after.
+// Below the tree, a status line: while the scan runs, the entries and bytes so far and the
+// folder being read (at most ten times a second); at its end the folder and its totals;
+// then what the selected node is (StatusLineOf).
 class TDirForm : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +66,11 @@ public:
     QAction* Tradkarta = nullptr;
     // The treemap window, once "Trädkarta" has opened it.
     TTreemapForm* Treemap = nullptr;
+    // The status line under the tree.
+    QLabel* StatusLine = nullptr;
+    static constexpr std::chrono::milliseconds StatusInterval{100};
+    // The path `node` was scanned as.
+    std::string ScannedPathOf(const TTreeNode* node) const;
 
     // A finished tree of at least this many nodes gets "Alfabetisera" in slices of at most
     // CommandSlice each, with the window disabled in between, so that the event loop never
@@ -77,6 +87,8 @@ private:
     void SelectionFromTree();
     void SelectFromTreemap(TTreeNode* node);
     void RefreshTreemap();
+    void UpdateStatusLine();
+    bool Scanning() const;
     void AlfabetiseraSlice();
     void EndSlicedCommand();
 
@@ -86,10 +98,13 @@ private:
     // nodes which node it made or finished for each.
     std::unique_ptr<TTreeSizes> FSizes;
     std::unique_ptr<TTreeApplier> FApplier;
+    // The scan's changes pass through its tally on the way to the applier.
+    std::unique_ptr<TScanTally> FTally;
     std::unique_ptr<TSpinThread> FScanThread;
     std::string FRootFolder;
     // While the scan runs, an open treemap is drawn again every second.
     QTimer* FTreemapTimer = nullptr;
+    QTimer* FStatusTimer = nullptr;                    // the progress line while the scan runs
     std::unique_ptr<TAlfabetiseraSteps> FAlfabetisera; // a sliced "Alfabetisera" under way
     std::unique_ptr<TBusyCursor> FCommandCursor;       // shown while it runs
     bool FSyncingSelection = false;

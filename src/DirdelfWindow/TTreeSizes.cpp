@@ -3,6 +3,7 @@
 #include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "MpegInfo/TextHelpers.h"
+#include "Scan/TScanSink.h"
 
 #include <algorithm>
 
@@ -41,13 +42,68 @@ int64_t TTreeSizes::Figure(const TTreeNode* node) const
 
 void TTreeSizes::NodeAdded(TTreeNode* node)
 {
-    // Makes room for the figure, so that Figure may read any node of the tree.
+    // Makes room for the figure, so that Figure may read any node of the tree. A number
+    // is used again after its node has gone: nothing of the old one may stay.
     FigureRef(node) = 0;
+    const uint32_t id = TTreeModel::NodeId(node);
+    FCounts.erase(id);
+    FChangedWhileOpen.erase(id);
 }
 
-void TTreeSizes::FileAdded(TTreeNode* node, std::string_view name, int64_t bytes)
+void TTreeSizes::ForgetCounts(const TTreeNode* node)
 {
-    FigureRef(node) = FileFigure(bytes, KindOfName(name));
+    // Only folders have entries; a file's children (none a scan makes) are walked too.
+    std::vector<const TTreeNode*> stack{node};
+    while (!stack.empty()) {
+        const TTreeNode* n = stack.back();
+        stack.pop_back();
+        const uint32_t id = TTreeModel::NodeId(n);
+        FCounts.erase(id);
+        FChangedWhileOpen.erase(id);
+        for (uint32_t row = 0; row < n->ChildCount(); ++row)
+            if (n->Child(row)->HasChildren() || IsFolderFigure(Figure(n->Child(row))))
+                stack.push_back(n->Child(row));
+    }
+}
+
+void TTreeSizes::NodeRemoving(TTreeNode* node)
+{
+    const TBelow gone = Below(node);
+    if (gone.Folder)
+        ForgetCounts(node);
+    // Each ancestor holds less from now on: a finished one in its counts, an open one in
+    // what its total from the scan will count too much.
+    const uint64_t files = gone.Folder ? gone.Files : 1;
+    const uint64_t folders = gone.Folder ? gone.Folders + 1 : 0;
+    for (const TTreeNode* up = node->Parent(); up; up = up->Parent()) {
+        const uint32_t id = TTreeModel::NodeId(up);
+        if (const auto counts = FCounts.find(id); counts != FCounts.end()) {
+            TCounts& c = counts->second;
+            c.Bytes = std::max<int64_t>(0, c.Bytes - gone.Bytes);
+            c.Files = static_cast<uint32_t>(c.Files - std::min<uint64_t>(c.Files, files));
+            c.Folders = static_cast<uint32_t>(c.Folders - std::min<uint64_t>(c.Folders, folders));
+        } else if (Figure(up) == OpenFolder) {
+            FChangedWhileOpen.insert(id);
+        }
+    }
+}
+
+TTreeSizes::TBelow TTreeSizes::Below(const TTreeNode* node) const
+{
+    const int64_t figure = Figure(node);
+    if (!IsFolderFigure(figure))
+        return {FileBytes(figure), 0, 0, false, true};
+    if (figure == OpenFolder)
+        return {0, 0, 0, true, false};
+    const auto counts = FCounts.find(TTreeModel::NodeId(node));
+    if (counts == FCounts.end()) // not reached: every finished folder has its counts
+        return {FolderTotal(figure), 0, 0, true, false};
+    return {counts->second.Bytes, counts->second.Files, counts->second.Folders, true, true};
+}
+
+void TTreeSizes::FileAdded(TTreeNode* node, std::string_view name, int64_t bytes, const TEntryFacts& facts)
+{
+    FigureRef(node) = FileFigure(bytes, KindOfEntry(name, facts.Mode));
 }
 
 void TTreeSizes::FolderAdded(TTreeNode* node)
@@ -57,6 +113,22 @@ void TTreeSizes::FolderAdded(TTreeNode* node)
 
 void TTreeSizes::FolderFinished(TTreeNode* node, int64_t total)
 {
+    // Its children are all finished: each file counts one, each folder its own counts and
+    // one. When a command removed something below it while it was open, the scan's total
+    // still counts that (and all a removed open folder was still to get): its bytes are
+    // then the sum of what its children hold (without its own blocks under disk usage).
+    uint64_t files = 0, folders = 0;
+    int64_t children = 0;
+    for (uint32_t row = 0; row < node->ChildCount(); ++row) {
+        const TBelow child = Below(node->Child(row));
+        files += child.Folder ? child.Files : 1;
+        folders += child.Folder ? child.Folders + 1 : 0;
+        children = AddSizes(children, child.Bytes);
+    }
+    const uint32_t id = TTreeModel::NodeId(node);
+    const bool changed = FChangedWhileOpen.erase(id) != 0;
+    const int64_t bytes = changed ? children : total;
+    FCounts[id] = {bytes, static_cast<uint32_t>(files), static_cast<uint32_t>(folders)};
     FigureRef(node) = FolderFigure(total);
 }
 

@@ -7,15 +7,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TTreeModel;
 class TTreeNode;
 
-// The exact sizes of a scanned tree's nodes, for its treemap: one 8-byte figure per node,
+// The exact sizes of a scanned tree's nodes, for its treemap and the status line: one 8-byte figure per node,
 // kept by the node's number (TTreeModel::NodeId), so that sorting, "Alfabetisera" and
 // deletes cost nothing here. A file's figure is its size in bytes (up to 2^59 - 1, which
-// a larger size is counted as) with its kind of file in the bits above; a finished
+// a larger size is counted as) with its kind of file (KindOfEntry: name and mode) in the bits above; a finished
 // folder's is the total the scan counted for it, stored as -2 - total (a total near
 // INT64_MAX as INT64_MIN) to tell it from a file, and an open folder's is -1.
 //
@@ -29,7 +31,7 @@ public:
     ~TTreeSizes() override;
 
     // The tree as it stands as a size tree: each node's size (a folder's the sum of what
-    // it still holds), its kind by the ending of its name, no names. Reads the figures and
+    // it still holds), its kind as the scan found it, no names. Reads the figures and
     // the folders' nodes only, not the files'. `nodes` gets the tree node of each entry,
     // by which NameOf finds its name. In one go; TSnapshotSteps takes the same in steps.
     TSizeTree Snapshot(std::vector<TTreeNode*>& nodes) const;
@@ -48,12 +50,28 @@ public:
     // A node's figure as it stands.
     int64_t Figure(const TTreeNode* node) const;
 
+    // What a node holds as the tree stands, for the status line: a file's bytes; a
+    // finished folder's total from the scan less what has been removed from below it
+    // since, with the files and folders below it at any depth (the folder itself not
+    // counted). Known is false for a folder still open. Kept as folders finish and nodes
+    // go, by node number for the finished folders only, so that asking costs a look-up.
+    struct TBelow {
+        int64_t Bytes = 0;
+        uint64_t Files = 0;
+        uint64_t Folders = 0;
+        bool Folder = false;
+        bool Known = true;
+    };
+    TBelow Below(const TTreeNode* node) const;
+
 private:
     static constexpr int64_t OpenFolder = -1;
     static bool IsFolderFigure(int64_t figure) { return figure < 0; }
     static int64_t FolderFigure(int64_t total) { return total >= INT64_MAX - 1 ? INT64_MIN : -2 - total; }
     static int64_t FolderTotal(int64_t figure) { return figure == INT64_MIN ? INT64_MAX : -2 - figure; }
     static constexpr int KindShift = 59;
+    // The kind takes the bits from KindShift up to the sign bit, which tells folders.
+    static_assert(FileKindCount <= (1 << (63 - KindShift)));
     static constexpr int64_t MaxFileBytes = (int64_t{1} << KindShift) - 1;
     static int64_t FileFigure(int64_t bytes, TFileKind kind);
     static int64_t FileBytes(int64_t figure) { return figure & MaxFileBytes; }
@@ -61,11 +79,14 @@ private:
     int64_t& FigureRef(const TTreeNode* node);
 
     // TTreeApplier::TListener: the scan's nodes.
-    void FileAdded(TTreeNode* node, std::string_view name, int64_t bytes) override;
+    void FileAdded(TTreeNode* node, std::string_view name, int64_t bytes, const TEntryFacts& facts) override;
     void FolderAdded(TTreeNode* node) override;
     void FolderFinished(TTreeNode* node, int64_t total) override;
-    // TTreeObserver: every node, the scan's too, before the applier reports it.
+    // TTreeObserver: every node, the scan's too, before the applier reports it; every
+    // removal, before the nodes go.
     void NodeAdded(TTreeNode* node) override;
+    void NodeRemoving(TTreeNode* node) override;
+    void ForgetCounts(const TTreeNode* node);
 
     TTreeModel& FTree;
     // By node number, in blocks as the tree's own storage grows, so that growing moves
@@ -73,6 +94,16 @@ private:
     static constexpr int BlockShift = 16;
     static constexpr uint32_t BlockMask = (uint32_t{1} << BlockShift) - 1;
     std::vector<std::unique_ptr<int64_t[]>> FBlocks;
+    // By node number: each finished folder's figures below it (Below), and the open
+    // folders that a command has removed something from below, whose totals from the scan
+    // count too much.
+    struct TCounts {
+        int64_t Bytes;
+        uint32_t Files;
+        uint32_t Folders;
+    };
+    std::unordered_map<uint32_t, TCounts> FCounts;
+    std::unordered_set<uint32_t> FChangedWhileOpen;
 };
 
 // TTreeSizes::Snapshot in steps, for a window that must stay live while it takes one of a
