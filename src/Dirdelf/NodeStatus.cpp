@@ -14,7 +14,7 @@ constexpr std::string_view Separator = " | ";
 
 std::string Grouped(uint64_t count)
 {
-    return FormatNumberN(static_cast<long double>(count), 0, 0);
+    return FormatCountN(count);
 }
 
 std::string CountText(uint64_t count, std::string_view one, std::string_view many)
@@ -58,7 +58,8 @@ std::string SizeWithBytes(int64_t bytes)
     static constexpr std::string_view Units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     long double value = static_cast<long double>(bytes) / 1024;
     size_t unit = 0;
-    while (value >= 1024 && unit + 1 < std::size(Units)) {
+    // A value that two decimals round up to 1024 is shown in the next unit.
+    while (value >= 1024 - 0.005L && unit + 1 < std::size(Units)) {
         value /= 1024;
         ++unit;
     }

@@ -29,7 +29,7 @@ struct TNodeStatus {
 bool StatNode(TNodeStatus& status);
 
 // "2,67 GB (2 862 594 227 byte)": the size in the largest binary unit (KB, MB, GB, TB, PB,
-// EB: 1024 of the one below) that it reaches, with two decimals, and in bytes; under
+// EB: 1024 of the one below) that it reaches once rounded to two decimals, and in bytes; under
 // 1024 bytes the bytes alone, "512 byte".
 std::string SizeWithBytes(int64_t bytes);
 // `part` of `whole` in percent with one decimal, "41,2 %"; "0,0 %" of nothing.

@@ -125,7 +125,8 @@ void TDirForm::UpdateStatusLine()
         Treemap->SetSelectedNode(FTree->Selected());
     std::string text;
     if (Scanning())
-        text = ScanProgressText(FTally->OpenFolder(), FTally->Entries(), FTally->Bytes());
+        text = ScanProgressText(FTally->OpenFolder().empty() ? FRootFolder : FTally->OpenFolder(), FTally->Entries(),
+                                FTally->Bytes());
     else if (const TTreeNode* node = FTree->Selected())
         text = StatusLineOf(*FSizes, node, ScannedPathOf(node));
     else if (FTally->Finished())

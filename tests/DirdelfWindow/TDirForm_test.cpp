@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -363,3 +365,37 @@ TEST_F(DirFormTest, DestroyingTheWindowMidScanWithAFullQueue)
         QCoreApplication::processEvents();
     EXPECT_TRUE(answers.Errors.isEmpty());
 }
+
+namespace {
+
+TEST_F(DirFormTest, StatusLineShowsTheScanThenItsTotalsThenTheSelectedNode)
+{
+    MakeMusic(Root());
+    TDirForm form;
+    form.show();
+    form.StartScan(RootPath());
+    // Before the scan's first change has been served: the folder chosen, nothing found yet.
+    EXPECT_EQ(form.StatusLine->text().toStdString(), "Läser " + RootPath() + " | 0 poster | 0 byte");
+    ASSERT_TRUE(WaitFinished(form));
+    EXPECT_EQ(form.StatusLine->text().toStdString(),
+              "Färdigt: " + RootPath() + " | 5 filer, 1 mapp | 13.30 MB (13,946,061 byte)");
+
+    // Selecting a folder in the view names it, with its figures and its time.
+    TTreeNode* root = form.Tree().GetFirstNode();
+    TTreeNode* album = nullptr;
+    for (uint32_t row = 0; row < root->ChildCount(); ++row)
+        if (root->Child(row)->Text().ends_with("Album"))
+            album = root->Child(row);
+    ASSERT_NE(album, nullptr);
+    form.TreeView->selectionModel()->setCurrentIndex(form.ItemModel().IndexOf(album),
+                                                     QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(form.Tree().Selected(), album);
+    const std::string expected = RootPath() + "Album | 9.00 MB (9,437,184 byte) | 67.7 % av mappen, 67.7 % av "
+                                              "hela trädet | 3 filer, 0 mappar | ändrad ";
+    EXPECT_EQ(form.StatusLine->text().toStdString().substr(0, expected.size()), expected);
+    // Nothing selected: the totals again.
+    form.Tree().SetSelected(nullptr);
+    EXPECT_TRUE(form.StatusLine->text().startsWith(QStringLiteral("Färdigt: ")));
+}
+
+} // namespace
