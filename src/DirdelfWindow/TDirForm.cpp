@@ -1,5 +1,6 @@
 #include "DirdelfWindow/TDirForm.h"
 
+#include "Dirdelf/TScannedNames.h"
 #include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
@@ -23,8 +24,10 @@ TDirForm::TDirForm(QWidget* parent)
     : QWidget(parent, Qt::Window)
     , FTree(std::make_unique<TTreeModel>())
     , FSizes(std::make_unique<TTreeSizes>(*FTree))
-    , FApplier(std::make_unique<TTreeApplier>(*FTree, FSizes.get()))
+    , FListeners(std::make_unique<TApplierListeners>())
+    , FApplier(std::make_unique<TTreeApplier>(*FTree, FListeners.get()))
 {
+    FListeners->Add(FSizes.get());
     setWindowTitle(QStringLiteral("Kvastra"));
     resize(285, 336);
     // Only the starting window ends the program when closed.
@@ -71,6 +74,7 @@ TDirForm::~TDirForm()
     FScanThread.reset();
     delete Treemap;
     FApplier.reset();
+    FScannedNames.reset();
     FSizes.reset();
     // The item model, the view and the rename dialogs refer to the tree, which goes with
     // this object's members: let them go first, before QWidget's destructor would.
@@ -81,6 +85,10 @@ void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
 {
     setWindowTitle(QStringLiteral("Kör"));
     FRootFolder = path;
+    if (FScannedNames)
+        FListeners->Remove(FScannedNames.get());
+    FScannedNames = std::make_unique<TScannedNames>(*FTree, path);
+    FListeners->Add(FScannedNames.get());
     FScanThread = std::make_unique<TSpinThread>(path, *FApplier, options);
     connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished), Qt::QueuedConnection);
     FScanThread->start();
@@ -88,6 +96,11 @@ void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
     // finished afterwards. The window keeps "Kör" and its empty tree; the user is told.
     if (!FScanThread->isRunning() && !FScanThread->isFinished())
         throw std::runtime_error("Thread creation error: the system could not start the scan of " + path);
+}
+
+void TDirForm::SetReadFromFile(bool readFromFile)
+{
+    FReadFromFile = readFromFile;
 }
 
 void TDirForm::ScanFinished()
