@@ -92,3 +92,28 @@ private:
     std::string FLabel;
     bool FOwnChange = false;
 };
+
+// Several listeners of one applier, each told of every call in the order they were added.
+class TApplierListeners : public TTreeApplier::TListener {
+public:
+    void Add(TTreeApplier::TListener* listener) { FListeners.push_back(listener); }
+    void Remove(TTreeApplier::TListener* listener) { std::erase(FListeners, listener); }
+    void FileAdded(TTreeNode* node, std::string_view name, int64_t bytes, const TEntryFacts& facts) override
+    {
+        for (TListener* l : FListeners)
+            l->FileAdded(node, name, bytes, facts);
+    }
+    void FolderAdded(TTreeNode* node) override
+    {
+        for (TListener* l : FListeners)
+            l->FolderAdded(node);
+    }
+    void FolderFinished(TTreeNode* node, int64_t total) override
+    {
+        for (TListener* l : FListeners)
+            l->FolderFinished(node, total);
+    }
+
+private:
+    std::vector<TTreeApplier::TListener*> FListeners;
+};

@@ -1,5 +1,6 @@
 #include "DirdelfWindow/TDirForm.h"
 
+#include "Dirdelf/TScannedNames.h"
 #include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
@@ -26,9 +27,11 @@ TDirForm::TDirForm(QWidget* parent)
     : QWidget(parent, Qt::Window)
     , FTree(std::make_unique<TTreeModel>())
     , FSizes(std::make_unique<TTreeSizes>(*FTree))
-    , FApplier(std::make_unique<TTreeApplier>(*FTree, FSizes.get()))
+    , FListeners(std::make_unique<TApplierListeners>())
+    , FApplier(std::make_unique<TTreeApplier>(*FTree, FListeners.get()))
     , FTally(std::make_unique<TScanTally>(*FApplier))
 {
+    FListeners->Add(FSizes.get());
     setWindowTitle(QStringLiteral("Kvastra"));
     resize(285, 336);
     // Only the starting window ends the program when closed.
@@ -86,6 +89,7 @@ TDirForm::~TDirForm()
     delete Treemap;
     FTally.reset();
     FApplier.reset();
+    FScannedNames.reset();
     FSizes.reset();
     // The item model, the view and the rename dialogs refer to the tree, which goes with
     // this object's members: let them go first, before QWidget's destructor would.
@@ -96,6 +100,10 @@ void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
 {
     setWindowTitle(QStringLiteral("Kör"));
     FRootFolder = path;
+    if (FScannedNames)
+        FListeners->Remove(FScannedNames.get());
+    FScannedNames = std::make_unique<TScannedNames>(*FTree, path);
+    FListeners->Add(FScannedNames.get());
     FScanThread = std::make_unique<TSpinThread>(path, *FTally, options);
     connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished), Qt::QueuedConnection);
     FScanThread->start();
@@ -115,7 +123,7 @@ bool TDirForm::Scanning() const
 
 std::string TDirForm::ScannedPathOf(const TTreeNode* node) const
 {
-    return ScannedPath(*FSizes, node);
+    return FScannedNames ? FScannedNames->PathOf(node) : ScannedPath(*FSizes, node);
 }
 
 void TDirForm::UpdateStatusLine()
@@ -132,6 +140,11 @@ void TDirForm::UpdateStatusLine()
     else if (FTally->Finished())
         text = ScanDoneText(FTally->RootPath(), FTally->Files(), FTally->Folders(), FTally->Total());
     StatusLine->setText(QString::fromStdString(text));
+}
+
+void TDirForm::SetReadFromFile(bool readFromFile)
+{
+    FReadFromFile = readFromFile;
 }
 
 void TDirForm::ScanFinished()

@@ -12,10 +12,12 @@ class QLabel;
 class QTimer;
 class QMenu;
 class TAlfabetiseraSteps;
+class TApplierListeners;
 class TBusyCursor;
 class TDirTreeView;
 class TScanTally;
 class TSpinThread;
+class TScannedNames;
 class TTreeApplier;
 class TTreeItemModel;
 class TTreeNode;
@@ -40,6 +42,12 @@ public:
     void StartScan(const std::string& path, const TScanOptions& options = {});
     TTreeModel& Tree() { return *FTree; }
     TTreeItemModel& ItemModel() { return *FItemModel; }
+    // The name and path each node was scanned as; null until StartScan.
+    const TScannedNames* ScannedNames() const { return FScannedNames.get(); }
+    // A tree read from an export file, not scanned here: the commands that act on files,
+    // but for copying paths, are disabled.
+    void SetReadFromFile(bool readFromFile);
+    bool ReadFromFile() const { return FReadFromFile; }
 
     // Menu handlers (the commands themselves live in TreeCommands and TTreeModel).
     void XpandClick();
@@ -97,7 +105,9 @@ private:
     // The scan's changes go to the tree's applier, which tells the exact sizes of its
     // nodes which node it made or finished for each.
     std::unique_ptr<TTreeSizes> FSizes;
+    std::unique_ptr<TApplierListeners> FListeners;
     std::unique_ptr<TTreeApplier> FApplier;
+    std::unique_ptr<TScannedNames> FScannedNames; // also one of the applier's listeners
     // The scan's changes pass through its tally on the way to the applier.
     std::unique_ptr<TScanTally> FTally;
     std::unique_ptr<TSpinThread> FScanThread;
@@ -108,4 +118,5 @@ private:
     std::unique_ptr<TAlfabetiseraSteps> FAlfabetisera; // a sliced "Alfabetisera" under way
     std::unique_ptr<TBusyCursor> FCommandCursor;       // shown while it runs
     bool FSyncingSelection = false;
+    bool FReadFromFile = false;
 };
