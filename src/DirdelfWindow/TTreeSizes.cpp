@@ -42,12 +42,9 @@ int64_t TTreeSizes::Figure(const TTreeNode* node) const
 
 void TTreeSizes::NodeAdded(TTreeNode* node)
 {
-    // Makes room for the figure, so that Figure may read any node of the tree. A number
-    // is used again after its node has gone: nothing of the old one may stay.
+    // Makes room for the figure, so that Figure may read any node of the tree. (A number
+    // used again after its node has gone has no counts left: NodeRemoving forgot them.)
     FigureRef(node) = 0;
-    const uint32_t id = TTreeModel::NodeId(node);
-    FCounts.erase(id);
-    FChangedWhileOpen.erase(id);
 }
 
 void TTreeSizes::ForgetCounts(const TTreeNode* node)
@@ -58,8 +55,9 @@ void TTreeSizes::ForgetCounts(const TTreeNode* node)
         const TTreeNode* n = stack.back();
         stack.pop_back();
         const uint32_t id = TTreeModel::NodeId(n);
-        FCounts.erase(id);
-        FChangedWhileOpen.erase(id);
+        FCounts.Erase(id);
+        FRemoved.Erase(id);
+        FChangedWhileOpen.Erase(id);
         for (uint32_t row = 0; row < n->ChildCount(); ++row)
             if (n->Child(row)->HasChildren() || IsFolderFigure(Figure(n->Child(row))))
                 stack.push_back(n->Child(row));
@@ -77,13 +75,13 @@ void TTreeSizes::NodeRemoving(TTreeNode* node)
     const uint64_t folders = gone.Folder ? gone.Folders + 1 : 0;
     for (const TTreeNode* up = node->Parent(); up; up = up->Parent()) {
         const uint32_t id = TTreeModel::NodeId(up);
-        if (const auto counts = FCounts.find(id); counts != FCounts.end()) {
-            TCounts& c = counts->second;
-            c.Bytes = std::max<int64_t>(0, c.Bytes - gone.Bytes);
-            c.Files = static_cast<uint32_t>(c.Files - std::min<uint64_t>(c.Files, files));
-            c.Folders = static_cast<uint32_t>(c.Folders - std::min<uint64_t>(c.Folders, folders));
+        if (TCounts* c = FCounts.Find(id)) {
+            c->Files = static_cast<uint32_t>(c->Files - std::min<uint64_t>(c->Files, files));
+            c->Folders = static_cast<uint32_t>(c->Folders - std::min<uint64_t>(c->Folders, folders));
+            int64_t& removed = FRemoved[id];
+            removed = AddSizes(removed, gone.Bytes);
         } else if (Figure(up) == OpenFolder) {
-            FChangedWhileOpen.insert(id);
+            FChangedWhileOpen[id] = true;
         }
     }
 }
@@ -95,10 +93,13 @@ TTreeSizes::TBelow TTreeSizes::Below(const TTreeNode* node) const
         return {FileBytes(figure), 0, 0, false, true};
     if (figure == OpenFolder)
         return {0, 0, 0, true, false};
-    const auto counts = FCounts.find(TTreeModel::NodeId(node));
-    if (counts == FCounts.end()) // not reached: every finished folder has its counts
+    const uint32_t id = TTreeModel::NodeId(node);
+    const TCounts* counts = FCounts.Find(id);
+    if (!counts) // not reached: every finished folder has its counts
         return {FolderTotal(figure), 0, 0, true, false};
-    return {counts->second.Bytes, counts->second.Files, counts->second.Folders, true, true};
+    const int64_t* removed = FRemoved.Find(id);
+    const int64_t bytes = removed ? std::max<int64_t>(0, FolderTotal(figure) - *removed) : FolderTotal(figure);
+    return {bytes, counts->Files, counts->Folders, true, true};
 }
 
 void TTreeSizes::FileAdded(TTreeNode* node, std::string_view name, int64_t bytes, const TEntryFacts& facts)
@@ -126,10 +127,10 @@ void TTreeSizes::FolderFinished(TTreeNode* node, int64_t total)
         children = AddSizes(children, child.Bytes);
     }
     const uint32_t id = TTreeModel::NodeId(node);
-    const bool changed = FChangedWhileOpen.erase(id) != 0;
-    const int64_t bytes = changed ? children : total;
-    FCounts[id] = {bytes, static_cast<uint32_t>(files), static_cast<uint32_t>(folders)};
+    FCounts[id] = {static_cast<uint32_t>(files), static_cast<uint32_t>(folders)};
     FigureRef(node) = FolderFigure(total);
+    if (FChangedWhileOpen.Erase(id))
+        FRemoved[id] = std::max<int64_t>(0, FolderTotal(FolderFigure(total)) - children);
 }
 
 TSizeTree TTreeSizes::Snapshot(std::vector<TTreeNode*>& nodes) const

@@ -1,14 +1,13 @@
 #pragma once
 #include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeObserver.h"
+#include "DirdelfWindow/TNodeNumberTable.h"
 #include "Treemap/TSizeTree.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class TTreeModel;
@@ -94,16 +93,17 @@ private:
     static constexpr int BlockShift = 16;
     static constexpr uint32_t BlockMask = (uint32_t{1} << BlockShift) - 1;
     std::vector<std::unique_ptr<int64_t[]>> FBlocks;
-    // By node number: each finished folder's figures below it (Below), and the open
-    // folders that a command has removed something from below, whose totals from the scan
-    // count too much.
+    // By node number, for finished folders only: the files and folders below each; what
+    // commands have removed from below it since the scan counted its total; and the open
+    // folders that a command has removed something from below, whose totals from the
+    // scan will count too much. 12 bytes a folder in a table of at most twice that.
     struct TCounts {
-        int64_t Bytes;
         uint32_t Files;
         uint32_t Folders;
     };
-    std::unordered_map<uint32_t, TCounts> FCounts;
-    std::unordered_set<uint32_t> FChangedWhileOpen;
+    TNodeNumberTable<TCounts> FCounts;
+    TNodeNumberTable<int64_t> FRemoved;
+    TNodeNumberTable<bool> FChangedWhileOpen;
 };
 
 // TTreeSizes::Snapshot in steps, for a window that must stay live while it takes one of a

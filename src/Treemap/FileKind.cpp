@@ -53,6 +53,8 @@ static_assert(std::is_sorted(std::begin(Endings), std::end(Endings),
 // "libx.so.6", "libx.so.6.0.1": ".so." and then only digits and dots, a digit last.
 bool IsVersionedLibrary(std::string_view name)
 {
+    if (name.empty() || name.back() < '0' || name.back() > '9')
+        return false;
     const size_t so = name.rfind(".so.");
     if (so == std::string_view::npos || so == 0)
         return false;
