@@ -72,10 +72,12 @@ void TDirForm::mp31Click()
     TBusyCursor busy;
     DeleteMp3Nodes(*FTree);
     RefreshTreemap();
+    UpdateStatusLine(); // the selected folder may hold less now
 }
 
 void TDirForm::dennanod1Click()
 {
     DeleteSelectedNode(*FTree);
     RefreshTreemap();
+    UpdateStatusLine(); // the selection went with the node
 }

@@ -393,8 +393,14 @@ TEST_F(DirFormTest, StatusLineShowsTheScanThenItsTotalsThenTheSelectedNode)
     const std::string expected = RootPath() + "Album | 9.00 MB (9,437,184 byte) | 67.7 % av mappen, 67.7 % av "
                                               "hela trädet | 3 filer, 0 mappar | ändrad ";
     EXPECT_EQ(form.StatusLine->text().toStdString().substr(0, expected.size()), expected);
-    // Nothing selected: the totals again.
-    form.Tree().SetSelected(nullptr);
+    // "- *.mp3" leaves the folder with its picture, and c.MP3 goes too: the line says so at once.
+    form.mp31->trigger();
+    const std::string after = RootPath() + "Album | 1.00 MB (1,048,576 byte) | 100.0 % av mappen, 100.0 % av hela "
+                                           "trädet | 1 fil, 0 mappar | ändrad ";
+    EXPECT_EQ(form.StatusLine->text().toStdString().substr(0, after.size()), after);
+    // "- denna nod" takes the selection with it: the totals again.
+    form.dennanod1->trigger();
+    EXPECT_EQ(form.Tree().Selected(), nullptr);
     EXPECT_TRUE(form.StatusLine->text().startsWith(QStringLiteral("Färdigt: ")));
 }
 
