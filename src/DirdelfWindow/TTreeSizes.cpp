@@ -39,6 +39,14 @@ int64_t TTreeSizes::Figure(const TTreeNode* node) const
     return FBlocks[id >> BlockShift][id & BlockMask];
 }
 
+int64_t TTreeSizes::SizeOf(const TTreeNode* node) const
+{
+    const int64_t figure = Figure(node);
+    if (figure == OpenFolder)
+        return -1;
+    return IsFolderFigure(figure) ? FolderTotal(figure) : FileBytes(figure);
+}
+
 void TTreeSizes::NodeAdded(TTreeNode* node)
 {
     // Makes room for the figure, so that Figure may read any node of the tree.

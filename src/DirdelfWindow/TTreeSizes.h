@@ -1,4 +1,5 @@
 #pragma once
+#include "Dirdelf/TNodeSizes.h"
 #include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeObserver.h"
 #include "Treemap/TSizeTree.h"
@@ -22,7 +23,7 @@ class TTreeNode;
 // It is the listener of the tree's applier (TTreeApplier(tree, &sizes)): the node that
 // the applier adds for a file gets that file's bytes, one it adds for a folder -1, and a
 // folder it finishes its total. A node added otherwise gets 0 bytes.
-class TTreeSizes : public TTreeApplier::TListener, private TTreeObserver {
+class TTreeSizes : public TTreeApplier::TListener, public TNodeSizes, private TTreeObserver {
 public:
     // `tree` must outlive this object.
     explicit TTreeSizes(TTreeModel& tree);
@@ -47,6 +48,11 @@ public:
 
     // A node's figure as it stands.
     int64_t Figure(const TTreeNode* node) const;
+
+    // TNodeSizes: the figures as a command that changes files mends them.
+    bool IsFolder(const TTreeNode* node) const override { return IsFolderFigure(Figure(node)); }
+    int64_t SizeOf(const TTreeNode* node) const override;
+    void SetFolderTotal(const TTreeNode* node, int64_t total) override { FigureRef(node) = FolderFigure(total); }
 
 private:
     static constexpr int64_t OpenFolder = -1;
