@@ -62,19 +62,21 @@ std::string FreedText(int64_t bytes)
     std::string text(TrimControls(label));
     if (bytes <= SizeTextMebibyteLimit)
         text += " MB";
-    return text + " (" + CommaText(bytes) + " byte)";
+    return text + " (" + std::string(TrimControls(CommaText(bytes))) + " byte)";
 }
 
 } // namespace
 
 std::string RemovalQuestion(const TRemovalPlan& plan, TRemovalKind kind)
 {
-    const std::string what = plan.Nodes.size() == 1 ? "\"" + plan.FirstPath + "\""
-                                                    : CommaText(static_cast<int64_t>(plan.Nodes.size())) + " poster";
+    const std::string what =
+        plan.Nodes.size() == 1
+            ? "\"" + plan.FirstPath + "\""
+            : std::string(TrimControls(CommaText(static_cast<int64_t>(plan.Nodes.size())))) + " poster";
     std::string text =
         kind == TRemovalKind::Trash ? "Flytta " + what + " till papperskorgen?" : "Radera " + what + " permanent?";
-    text += "\n\n" + CommaText(plan.Files) + (plan.Files == 1 ? " fil" : " filer") + ", " + FreedText(plan.FreedBytes) +
-            " frigörs.";
+    text += "\n\n" + std::string(TrimControls(CommaText(plan.Files))) + (plan.Files == 1 ? " fil" : " filer") + ", " +
+            FreedText(plan.FreedBytes) + " frigörs.";
     if (kind == TRemovalKind::Permanent)
         text += "\n\nDet går inte att ångra.";
     return text;
