@@ -64,6 +64,8 @@ public:
     // The nodes selected in the view (several with Ctrl and Shift), in the order selected;
     // the tree's own selection (TTreeModel::Selected) is the current one of them.
     std::vector<TTreeNode*> SelectedNodes() const;
+    // Whether a removal asks first (until its check box turns the question off).
+    void SetRemovalQuestion(bool ask) { FSkipRemovalQuestion = !ask; }
     // A new scan of a folder ("Uppdatera") is running or waiting.
     bool Refreshing() const;
 

@@ -106,22 +106,23 @@ void TDirForm::RemoveSelected(bool permanent)
 {
     if (!Papperskorg->isEnabled() || CommandRunning())
         return;
-    TRemovalPlan plan = PlanRemoval(*FTree, *FScannedNames, *FSizes, SelectedNodes(), FScanOptions.DiskUsage);
-    if (plan.Nodes.empty())
+    if (SelectedNodes().empty())
         return;
     const TRemovalKind kind = permanent ? TRemovalKind::Permanent : TRemovalKind::Trash;
     if (!FSkipRemovalQuestion) {
+        // What it frees is worked out for the question alone (a walk over the files).
+        const TRemovalPlan plan = PlanRemoval(*FTree, *FScannedNames, *FSizes, SelectedNodes(), FScanOptions.DiskUsage);
         bool dontAsk = false;
         if (!ConfirmRemoval(this, RemovalQuestion(plan, kind), dontAsk))
             return;
         FSkipRemovalQuestion = dontAsk;
     }
-    // The dialog ran the event loop: the nodes may have gone meanwhile.
-    plan = PlanRemoval(*FTree, *FScannedNames, *FSizes, SelectedNodes(), FScanOptions.DiskUsage);
+    // The dialog ran the event loop: the nodes may have changed meanwhile.
+    const std::vector<TTreeNode*> nodes = OutermostNodes(*FTree, SelectedNodes());
     TRemovalOutcome outcome;
     {
         TBusyCursor busy;
-        outcome = RemoveScannedEntries(*FTree, *FScannedNames, *FSizes, plan.Nodes, kind, FScanOptions.DiskUsage);
+        outcome = RemoveScannedEntries(*FTree, *FScannedNames, *FSizes, nodes, kind, FScanOptions.DiskUsage);
     }
     std::string message = outcome.Message();
     if (!outcome.NoTrash.empty()) {
