@@ -54,6 +54,10 @@ void WindowRefresh(benchmark::State& state)
         form.Uppdatera->trigger();
         loop.exec();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        // The tick after the last step, which ends its gap.
+        QEventLoop drain;
+        QTimer::singleShot(20, &drain, &QEventLoop::quit);
+        drain.exec();
         longestStallMs = stalls.LongestMs();
         state.counters["nodes"] = form.Tree().Count();
     }

@@ -44,7 +44,7 @@ def wall(cmd):
     subprocess.run(pin + cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return time.perf_counter() - start
 def window(name, repetitions=1):
-    out = subprocess.run(pin + [bench, f"--benchmark_filter=^{name}$", "--benchmark_format=json",
+    out = subprocess.run(pin + [bench, f"--benchmark_filter=^{name}/", "--benchmark_format=json",
                                 f"--benchmark_repetitions={repetitions}"],
                          check=True, capture_output=True, text=True).stdout
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]

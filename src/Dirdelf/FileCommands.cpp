@@ -25,15 +25,28 @@ TRemovalPlan PlanRemoval(const TTreeModel& tree, const TScannedNames& names, con
     plan.FirstPath = names.PathOf(plan.Nodes.front());
     // Links of one inode met below the chosen nodes, against its link count.
     std::map<std::pair<dev_t, ino_t>, std::pair<nlink_t, int64_t>> links;
+    // Paths are built level by level along the walk: a node's is its parent's and its name.
+    std::vector<std::string> paths;
     for (const TTreeNode* top : plan.Nodes) {
+        const int topLevel = top->Level();
         const uint32_t count = top->SubtreeCount();
         const TTreeNode* node = top;
         for (uint32_t i = 0; i < count && node; ++i, node = tree.GetNext(node)) {
+            const auto depth = static_cast<size_t>(node->Level() - topLevel);
+            paths.resize(depth + 1);
+            if (depth == 0) {
+                paths[0] = names.PathOf(node);
+            } else {
+                paths[depth] = paths[depth - 1];
+                if (paths[depth].back() != '/')
+                    paths[depth] += '/';
+                paths[depth] += names.NameOf(node);
+            }
             const bool folder = sizes.IsFolder(node);
             if (!folder)
                 ++plan.Files;
             struct stat st;
-            if (lstat(names.PathOf(node).c_str(), &st) != 0)
+            if (lstat(paths[depth].c_str(), &st) != 0)
                 continue;
             int64_t bytes;
             if (diskUsage)
@@ -41,6 +54,7 @@ TRemovalPlan PlanRemoval(const TTreeModel& tree, const TScannedNames& names, con
             else
                 bytes = S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
             if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
+                // An inode with several links is freed with the last of them.
                 auto& [seen, size] = links[{st.st_dev, st.st_ino}];
                 size = bytes;
                 if (++seen == st.st_nlink)

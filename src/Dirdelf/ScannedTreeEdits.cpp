@@ -54,23 +54,100 @@ void RemoveScannedNode(TTreeModel& tree, const TScannedNames& names, TNodeSizes&
         MendTotals(tree, names, sizes, parent, -figure);
 }
 
-TTreeNode* ReplaceScannedSubtree(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes, TTreeApplier& applier,
-                                 TTreeNode* old, const TScanRecording& scan)
+TSubtreeReplacement::TSubtreeReplacement(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
+                                         TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan)
+    : FTree(tree)
+    , FNames(names)
+    , FSizes(sizes)
+    , FListener(listener)
+    , FOld(old)
+    , FScan(scan)
 {
-    if (!scan.Whole())
-        return nullptr;
+    FTree.AddObserver(this);
+    FDone = !scan.Whole();
+    if (FDone)
+        return;
+    TTreeApplier::TListener* self = this;
+    FApplier = std::make_unique<TTreeApplier>(FTree, self);
+    if (TTreeNode* parent = old->Parent())
+        FApplier->GraftUnder(parent, names.NameOf(old));
+}
+
+TSubtreeReplacement::~TSubtreeReplacement()
+{
+    FApplier.reset();
+    FTree.RemoveObserver(this);
+}
+
+void TSubtreeReplacement::FileAdded(TTreeNode* node, std::string_view name, int64_t bytes)
+{
+    if (FListener)
+        FListener->FileAdded(node, name, bytes);
+}
+
+void TSubtreeReplacement::FolderAdded(TTreeNode* node)
+{
+    if (!FFreshSeen) {
+        FFreshSeen = true; // the first folder: the new folder itself
+        FFresh = node;
+    }
+    if (FListener)
+        FListener->FolderAdded(node);
+}
+
+void TSubtreeReplacement::FolderFinished(TTreeNode* node, int64_t total)
+{
+    if (FListener)
+        FListener->FolderFinished(node, total);
+}
+
+void TSubtreeReplacement::NodeRemoving(TTreeNode* node)
+{
+    if (FOld && TTreeModel::IsInSubtree(FOld, node))
+        FOld = nullptr;
+    if (FFresh && TTreeModel::IsInSubtree(FFresh, node))
+        FFresh = nullptr;
+}
+
+bool TSubtreeReplacement::RunUntil(std::chrono::steady_clock::time_point deadline)
+{
+    if (FDone)
+        return true;
+    FNext = FScan.Replay(*FApplier, FNext, deadline);
+    if (FNext < FScan.ChangeCount())
+        return false;
+    FDone = true;
+    Finish();
+    return true;
+}
+
+void TSubtreeReplacement::Finish()
+{
+    FApplier.reset();
+    if (!FFresh)
+        return;
+    if (!FOld) {
+        TTreeNode* fresh = FFresh;
+        FTree.Delete(fresh);
+        FFresh = nullptr;
+        return;
+    }
+    TTreeNode* old = FOld;
     TTreeNode* parent = old->Parent();
-    if (parent)
-        applier.GraftUnder(parent, names.NameOf(old));
-    scan.Replay(applier);
-    TTreeNode* fresh = parent ? parent->Child(parent->ChildCount() - 1) : tree.TopLevelNode(tree.TopLevelCount() - 1);
-    const int64_t before = std::max<int64_t>(0, sizes.SizeOf(old));
-    const int64_t after = std::max<int64_t>(0, sizes.SizeOf(fresh));
-    const bool wasSelected = tree.Selected() && TTreeModel::IsInSubtree(tree.Selected(), old);
-    tree.Delete(old);
+    const int64_t before = std::max<int64_t>(0, FSizes.SizeOf(old));
+    const int64_t after = std::max<int64_t>(0, FSizes.SizeOf(FFresh));
+    const bool wasSelected = FTree.Selected() && TTreeModel::IsInSubtree(FTree.Selected(), old);
+    FTree.Delete(old);
     if (wasSelected)
-        tree.SetSelected(fresh);
+        FTree.SetSelected(FFresh);
     if (parent)
-        MendTotals(tree, names, sizes, parent, after - before);
-    return fresh;
+        MendTotals(FTree, FNames, FSizes, parent, after - before);
+}
+
+TTreeNode* ReplaceScannedSubtree(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
+                                 TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan)
+{
+    TSubtreeReplacement replacement(tree, names, sizes, listener, old, scan);
+    replacement.RunUntil(std::chrono::steady_clock::time_point::max());
+    return replacement.Fresh();
 }

@@ -118,6 +118,8 @@ private:
     void StartRefresh(TTreeNode* folder);
     void NextRefresh();
     void RefreshEnded();
+    void RefreshSlice();
+    bool Grafting() const;
 
     std::unique_ptr<TTreeModel> FTree;
     TTreeItemModel* FItemModel = nullptr;

@@ -29,6 +29,7 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -70,6 +71,11 @@ std::vector<TTreeNode*> TDirForm::SelectedNodes() const
 bool TDirForm::Scanning() const
 {
     return FScanThread && !FScanThread->isFinished();
+}
+
+bool TDirForm::Grafting() const
+{
+    return FRefresh && FRefresh->Replacement;
 }
 
 bool TDirForm::Refreshing() const
@@ -176,7 +182,7 @@ void TDirForm::StartRefresh(TTreeNode* folder)
 
 void TDirForm::NextRefresh()
 {
-    if (!FRefresh || FRefresh->Thread || Scanning())
+    if (!FRefresh || FRefresh->Thread || FRefresh->Replacement || Scanning())
         return;
     while (!FRefresh->Waiting.empty()) {
         TTreeNode* folder = FRefresh->Waiting.front();
@@ -203,7 +209,6 @@ void TDirForm::NextRefresh()
 void TDirForm::RefreshEnded()
 {
     std::unique_ptr<TSpinThread> thread = std::move(FRefresh->Thread);
-    std::unique_ptr<TScanRecording> recording = std::move(FRefresh->Recording);
     TTreeNode* target = FRefresh->Target;
     FRefresh->Target = nullptr;
     std::string error;
@@ -214,17 +219,42 @@ void TDirForm::RefreshEnded()
         error = e.what();
     }
     thread.reset();
-    if (target && error.empty()) {
-        TBusyCursor busy;
-        TTreeApplier graft(*FTree, FListeners.get());
-        ReplaceScannedSubtree(*FTree, *FScannedNames, *FSizes, graft, target, *recording);
-        RefreshTreemap();
-    }
-    recording.reset();
-    NextRefresh();
-    emit RefreshDone();
     if (!error.empty())
         TDialogs::ShowError(this, PathText(error));
+    if (target && error.empty() && FRefresh->Recording->Whole()) {
+        FRefresh->Replacement = std::make_unique<TSubtreeReplacement>(*FTree, *FScannedNames, *FSizes, FListeners.get(),
+                                                                      target, *FRefresh->Recording);
+        RefreshSlice();
+        return;
+    }
+    FRefresh->Recording.reset();
+    NextRefresh();
+    emit RefreshDone();
+}
+
+void TDirForm::RefreshSlice()
+{
+    // The new subtree goes in a slice at a time, the window live in between; never
+    // between the slices of "Alfabetisera", which must have the tree to itself.
+    bool done = false;
+    if (!CommandRunning()) {
+        try {
+            done = FRefresh->Replacement->RunUntil(std::chrono::steady_clock::now() + CommandSlice);
+        } catch (...) {
+            FRefresh->Replacement.reset();
+            FRefresh->Recording.reset();
+            throw;
+        }
+    }
+    if (!done) {
+        QTimer::singleShot(0, this, Guarded(this, &TDirForm::RefreshSlice));
+        return;
+    }
+    FRefresh->Replacement.reset();
+    FRefresh->Recording.reset();
+    RefreshTreemap();
+    NextRefresh();
+    emit RefreshDone();
 }
 
 void TDirForm::OppnaFilhanterareClick()

@@ -1,4 +1,5 @@
 #pragma once
+#include "Dirdelf/ScannedTreeEdits.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TTreeObserver.h"
 #include "Scan/TScanRecording.h"
@@ -19,6 +20,7 @@ public:
     ~TRefreshRun() override
     {
         Thread.reset(); // stops the scan before its recording goes
+        Replacement.reset();
         FTree.RemoveObserver(this);
     }
     TRefreshRun(const TRefreshRun&) = delete;
@@ -28,7 +30,9 @@ public:
     TTreeNode* Target = nullptr; // the folder being scanned; nullptr once deleted
     std::unique_ptr<TScanRecording> Recording;
     std::unique_ptr<TSpinThread> Thread;
-    bool Busy() const { return Thread != nullptr || !Waiting.empty(); }
+    // Once the scan is whole: its changes going into the tree, a slice at a time.
+    std::unique_ptr<TSubtreeReplacement> Replacement;
+    bool Busy() const { return Thread || Replacement || !Waiting.empty(); }
 
 private:
     void NodeRemoving(TTreeNode* node) override

@@ -30,9 +30,12 @@ void TScanRecording::FinishFolder(int64_t total, int listError)
     --FDepth;
 }
 
-void TScanRecording::Replay(TScanSink& sink) const
+size_t TScanRecording::Replay(TScanSink& sink, size_t from, std::chrono::steady_clock::time_point deadline) const
 {
-    for (const TChange& c : FChanges) {
+    for (size_t i = from; i < FChanges.size(); ++i) {
+        if ((i - from) % 256 == 255 && std::chrono::steady_clock::now() >= deadline)
+            return i;
+        const TChange& c = FChanges[i];
         TEntryFacts facts;
         facts.Mode = c.Mode;
         const std::string_view name(FNames.data() + (c.Kind == KFinish ? 0 : c.Name), c.Length);
@@ -51,4 +54,5 @@ void TScanRecording::Replay(TScanSink& sink) const
             break;
         }
     }
+    return FChanges.size();
 }

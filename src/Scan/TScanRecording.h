@@ -1,6 +1,7 @@
 #pragma once
 #include "Scan/TScanSink.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@ public:
     bool Whole() const { return FDepth == 0 && !FChanges.empty(); }
     size_t ChangeCount() const { return FChanges.size(); }
     // Hands every change to `sink`, in order, with facts holding only the mode.
-    void Replay(TScanSink& sink) const;
+    void Replay(TScanSink& sink) const { Replay(sink, 0, std::chrono::steady_clock::time_point::max()); }
+    // The same from change `from` on, until `deadline` (the clock read every few hundred
+    // changes): the index of the next change to hand, ChangeCount() once all are.
+    size_t Replay(TScanSink& sink, size_t from, std::chrono::steady_clock::time_point deadline) const;
 
 private:
     enum TKind : uint8_t { KRoot, KFile, KFolder, KFinish };

@@ -281,8 +281,8 @@ TEST_F(DirFormFiles, CopiedPathsAreTheScannedOnesAndATreeFromAFileOnlyCopies)
     EXPECT_TRUE(form.KopieraSokvag->isEnabled());
 }
 
-// On a real display: Delete on a selection of two, from the keyboard, asks once with
-// Cancel the default, so Return keeps both; asked again and confirmed, both go.
+// On a real display, keys on a selection of two: Ctrl+C copies both paths; Delete asks
+// once with Cancel the default, so Return keeps both; asked again and confirmed, both go.
 TEST_F(DirFormFiles, DeleteKeyOnASelectionOfTwo)
 {
     KVASTRA_NEEDS_X11();
@@ -296,6 +296,9 @@ TEST_F(DirFormFiles, DeleteKeyOnASelectionOfTwo)
     const auto key = [](const char* name) {
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)});
     };
+    key("ctrl+c");
+    QTest::qWait(300);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), RootPath() + "a/small\n" + RootPath() + "loose");
     bool asked = false;
     WhenModalOpens([&](QWidget* modal) {
         asked = true;
