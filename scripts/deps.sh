@@ -26,7 +26,8 @@ kvastra_install() { # package...
 kvastra_install cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                 libbenchmark-dev libicu-dev fonts-dejavu-core ncdu gdu time \
                 xvfb xauth openbox x11-utils qt6-translations-l10n desktop-file-utils \
-                dpkg-dev file groff-base python3 lintian
-# (the benchmarks' peak memory (time); the window tests on a real X server, Qt's translations,
+                dpkg-dev file groff-base python3 lintian xdotool libglib2.0-bin
+# (the benchmarks' peak memory (time); the window tests on a real X server and their keys
+# (xdotool), Qt's translations, the trash benchmark's peer (gio),
 # the desktop entry check; the Debian package's dependencies (dpkg-shlibdeps, file) and its
 # check (lintian), the man page check, the report parser checks)

@@ -112,3 +112,14 @@ void TSizeOrder::Sort(TTreeModel& tree, TTreeNode* folder, const TKeys& keys) co
         rows[i] = entries[i].Row;
     tree.ReorderChildren(folder, rows);
 }
+
+void TSizeOrder::SortByLabels(TTreeModel& tree, TTreeNode* folder) const
+{
+    TKeys keys;
+    const uint32_t count = folder->ChildCount();
+    for (uint32_t row = 0; row < count; ++row) {
+        const TNodeText text = folder->Child(row)->Text();
+        SetKey(keys, row, std::string_view(text).substr(0, SizeTextLength(text)));
+    }
+    Sort(tree, folder, keys);
+}

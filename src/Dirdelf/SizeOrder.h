@@ -43,6 +43,9 @@ public:
     // Orders the children of `folder` (not deeper) as CustomSort with CompareSizeLabels
     // would, stably. Without a size text for every child, it compares whole labels.
     void Sort(TTreeModel& tree, TTreeNode* folder, const TKeys& keys) const;
+    // Sort with each child's size text read from its label: after a command changed
+    // labels below a finished folder.
+    void SortByLabels(TTreeModel& tree, TTreeNode* folder) const;
 
 private:
     TLabelCollator FCollator{Qt::CaseInsensitive};

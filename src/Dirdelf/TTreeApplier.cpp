@@ -38,15 +38,25 @@ void TTreeApplier::Open(TTreeNode* node)
     FOpenFolders.push_back({node, {}, false});
 }
 
+void TTreeApplier::GraftUnder(TTreeNode* parent, std::string name)
+{
+    FGrafting = true;
+    FGraftParent = parent;
+    FGraftName = std::move(name);
+}
+
 void TTreeApplier::Root(std::string_view path, const TEntryFacts&)
 {
-    TTreeNode* node;
+    TTreeNode* node = nullptr;
     {
         TOwnChange own(FOwnChange);
-        node = FTree.Add(path);
+        if (!FGrafting)
+            node = FTree.Add(path);
+        else if (FGraftParent)
+            node = FTree.AddChildWithPrefixRoom(FGraftParent, FGraftName);
     }
     Open(node);
-    if (FListener)
+    if (node && FListener)
         FListener->FolderAdded(node);
 }
 
@@ -130,6 +140,9 @@ void TTreeApplier::NodeAdding(TTreeNode* parent, uint32_t)
 
 void TTreeApplier::NodeRemoving(TTreeNode* node)
 {
+    if (FGraftParent && TTreeModel::IsInSubtree(FGraftParent, node))
+        FGraftParent = nullptr; // the graft has nowhere to go: nothing of it is added
+
     if (TOpenFolder* open = OpenFolderOf(node->Parent()))
         open->KeysStale = true;
     // Only a subtree that holds an open folder matters; an open folder's ancestors are

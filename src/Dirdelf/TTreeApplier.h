@@ -65,6 +65,12 @@ public:
     explicit TTreeApplier(TTreeModel& tree, TListener* listener = nullptr);
     ~TTreeApplier() override;
 
+    // A new scan of a folder already in the tree: Root then adds the folder as the last
+    // child of `parent`, labelled `name` (its size text comes when it finishes), instead
+    // of a top-level node labelled with the path. Before the scan's first change. When a
+    // command deletes `parent` first, the scan's changes are all dropped.
+    void GraftUnder(TTreeNode* parent, std::string name);
+
     void Root(std::string_view path, const TEntryFacts& facts) override;
     void File(std::string_view name, int64_t bytes, const TEntryFacts& facts) override;
     void Folder(std::string_view name, const TEntryFacts& facts) override;
@@ -91,6 +97,9 @@ private:
     std::vector<TOpenFolder> FOpenFolders; // from the root down
     std::string FLabel;
     bool FOwnChange = false;
+    bool FGrafting = false;
+    TTreeNode* FGraftParent = nullptr; // nullptr once a command deleted it
+    std::string FGraftName;
 };
 
 // Several listeners of one applier, each told of every call in the order they were added.

@@ -6,6 +6,7 @@
 #include "Dirdelf/TreeCommands.h"
 #include "DirdelfWindow/StatusLine.h"
 #include "DirdelfWindow/TDirTreeView.h"
+#include "DirdelfWindow/TRefreshRun.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "DirdelfWindow/TTreeSizes.h"
 #include "DirdelfWindow/TTreemapForm.h"
@@ -68,7 +69,23 @@ TDirForm::TDirForm(QWidget* parent)
     MP3fix = item(QStringLiteral("Justera MP3-namn"), &TDirForm::MP3fixClick);
     N2 = PopupMenu1->addSeparator();
     Tradkarta = item(QStringLiteral("Trädkarta"), &TDirForm::TradkartaClick);
+    N3 = PopupMenu1->addSeparator();
+    const auto keyed = [&](const QString& caption, void (TDirForm::*handler)(), const QKeySequence& key) {
+        QAction* action = item(caption, handler);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action); // the key works without the menu
+        return action;
+    };
+    Papperskorg = keyed(QStringLiteral("Flytta till papperskorgen"), &TDirForm::PapperskorgClick, Qt::Key_Delete);
+    RaderaPermanent = keyed(QStringLiteral("Radera permanent…"), &TDirForm::RaderaPermanentClick,
+                            QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    Uppdatera = keyed(QStringLiteral("Uppdatera"), &TDirForm::UppdateraClick, Qt::Key_F5);
+    OppnaFilhanterare = item(QStringLiteral("Öppna i filhanteraren"), &TDirForm::OppnaFilhanterareClick);
+    KopieraSokvag =
+        keyed(QStringLiteral("Kopiera sökväg"), &TDirForm::KopieraSokvagClick, QKeySequence(Qt::CTRL | Qt::Key_C));
     TreeView->SetPopupMenu(PopupMenu1);
+    UpdateFileActions();
 
     connect(FItemModel, &TTreeItemModel::ExpandAllRequested, TreeView,
             Guarded(this, [this] { TreeView->expandAll(); }));
@@ -79,6 +96,8 @@ TDirForm::TDirForm(QWidget* parent)
     connect(FItemModel, &TTreeItemModel::TreeSelectionChanged, this, Guarded(this, &TDirForm::SelectionFromTree));
     connect(TreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Guarded(this, &TDirForm::SelectionFromView));
+    connect(TreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            Guarded(this, &TDirForm::UpdateFileActions));
 }
 
 TDirForm::~TDirForm()
@@ -86,6 +105,7 @@ TDirForm::~TDirForm()
     // The scan's changes touch the tree and, through the item model, the view: stop it
     // while all of them still exist.
     FScanThread.reset();
+    FRefresh.reset();
     delete Treemap;
     FTally.reset();
     FApplier.reset();
@@ -100,6 +120,7 @@ void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
 {
     setWindowTitle(QStringLiteral("Kör"));
     FRootFolder = path;
+    FScanOptions = options;
     if (FScannedNames)
         FListeners->Remove(FScannedNames.get());
     FScannedNames = std::make_unique<TScannedNames>(*FTree, path);
@@ -107,18 +128,13 @@ void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
     FScanThread = std::make_unique<TSpinThread>(path, *FTally, options);
     connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished), Qt::QueuedConnection);
     FScanThread->start();
+    UpdateFileActions();
     // Qt reports a thread that could not be created only as a warning: neither running nor
     // finished afterwards. The window keeps "Kör" and its empty tree; the user is told.
     if (!FScanThread->isRunning() && !FScanThread->isFinished())
         throw std::runtime_error("Thread creation error: the system could not start the scan of " + path);
     FStatusTimer->start();
     UpdateStatusLine();
-}
-
-bool TDirForm::Scanning() const
-{
-    // From StartScan until ScanFinished.
-    return FStatusTimer->isActive();
 }
 
 std::string TDirForm::ScannedPathOf(const TTreeNode* node) const
@@ -145,6 +161,7 @@ void TDirForm::UpdateStatusLine()
 void TDirForm::SetReadFromFile(bool readFromFile)
 {
     FReadFromFile = readFromFile;
+    UpdateFileActions();
 }
 
 void TDirForm::ScanFinished()
@@ -155,6 +172,8 @@ void TDirForm::ScanFinished()
     if (FTreemapTimer)
         FTreemapTimer->stop();
     RefreshTreemap();
+    UpdateFileActions();
+    NextRefresh(); // an "Uppdatera" asked for during the scan
 }
 
 void TDirForm::TradkartaClick()
@@ -193,9 +212,14 @@ void TDirForm::SelectionFromView()
 {
     if (FSyncingSelection)
         return;
-    const QModelIndexList selected = TreeView->selectionModel()->selectedIndexes();
+    // Of several selected nodes, the current one is the tree's.
+    const QItemSelectionModel* selection = TreeView->selectionModel();
+    const QModelIndexList selected = selection->selectedIndexes();
+    QModelIndex chosen = selection->currentIndex();
+    if (!chosen.isValid() || !selection->isSelected(chosen))
+        chosen = selected.isEmpty() ? QModelIndex() : selected.constFirst();
     FSyncingSelection = true;
-    FTree->SetSelected(selected.isEmpty() ? nullptr : TTreeItemModel::NodeOf(selected.constFirst()));
+    FTree->SetSelected(chosen.isValid() ? TTreeItemModel::NodeOf(chosen) : nullptr);
     FSyncingSelection = false;
     UpdateStatusLine();
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -17,6 +18,7 @@ class TBusyCursor;
 class TDirTreeView;
 class TScanTally;
 class TSpinThread;
+class TRefreshRun;
 class TScannedNames;
 class TTreeApplier;
 class TTreeItemModel;
@@ -58,6 +60,19 @@ public:
     void spinID3tagClick();
     void MP3fixClick();
     void TradkartaClick();
+    // The file commands, on every selected node (SelectedNodes).
+    void PapperskorgClick();
+    void RaderaPermanentClick();
+    void UppdateraClick();
+    void OppnaFilhanterareClick();
+    void KopieraSokvagClick();
+    // The nodes selected in the view (several with Ctrl and Shift), in the order selected;
+    // the tree's own selection (TTreeModel::Selected) is the current one of them.
+    std::vector<TTreeNode*> SelectedNodes() const;
+    // Whether a removal asks first (until its check box turns the question off).
+    void SetRemovalQuestion(bool ask) { FSkipRemovalQuestion = !ask; }
+    // A new scan of a folder ("Uppdatera") is running or waiting.
+    bool Refreshing() const;
 
     // Components, in the order of the window's layout.
     TDirTreeView* TreeView = nullptr;
@@ -72,6 +87,12 @@ public:
     QAction* MP3fix = nullptr;
     QAction* N2 = nullptr;
     QAction* Tradkarta = nullptr;
+    QAction* N3 = nullptr;
+    QAction* Papperskorg = nullptr;
+    QAction* RaderaPermanent = nullptr;
+    QAction* Uppdatera = nullptr;
+    QAction* OppnaFilhanterare = nullptr;
+    QAction* KopieraSokvag = nullptr;
     // The treemap window, once "Trädkarta" has opened it.
     TTreemapForm* Treemap = nullptr;
     // The status line under the tree.
@@ -90,15 +111,26 @@ public:
 public slots:
     void ScanFinished();
 
+signals:
+    // A new scan of a folder was put in the tree (or could not be).
+    void RefreshDone();
+
 private:
     void SelectionFromView();
     void SelectionFromTree();
     void SelectFromTreemap(TTreeNode* node);
     void RefreshTreemap();
     void UpdateStatusLine();
-    bool Scanning() const;
     void AlfabetiseraSlice();
     void EndSlicedCommand();
+    bool Scanning() const;
+    void UpdateFileActions();
+    void RemoveSelected(bool permanent);
+    void StartRefresh(TTreeNode* folder);
+    void NextRefresh();
+    void RefreshEnded();
+    void RefreshSlice();
+    bool Grafting() const;
 
     std::unique_ptr<TTreeModel> FTree;
     TTreeItemModel* FItemModel = nullptr;
@@ -119,4 +151,7 @@ private:
     std::unique_ptr<TBusyCursor> FCommandCursor;       // shown while it runs
     bool FSyncingSelection = false;
     bool FReadFromFile = false;
+    TScanOptions FScanOptions;
+    bool FSkipRemovalQuestion = false;     // turned off for the rest of the session
+    std::unique_ptr<TRefreshRun> FRefresh; // "Uppdatera": the folders waiting, the scan running
 };

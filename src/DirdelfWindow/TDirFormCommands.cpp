@@ -30,8 +30,9 @@ void TDirForm::Alfabetisera1Click()
 {
     if (CommandRunning())
         return;
-    // The scan's changes may not come between two slices: while it runs, in one go.
-    const bool scanning = FScanThread && !FScanThread->isFinished();
+    // The scan's changes, or a new scan's going in, may not come between two slices:
+    // while either runs, in one go.
+    const bool scanning = (FScanThread && !FScanThread->isFinished()) || Grafting();
     if (FTree->Count() < SlicedCommandNodes || scanning) {
         TBusyCursor busy;
         AlfabetiseraTree(*FTree);

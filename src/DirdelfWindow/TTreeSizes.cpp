@@ -40,6 +40,20 @@ int64_t TTreeSizes::Figure(const TTreeNode* node) const
     return FBlocks[id >> BlockShift][id & BlockMask];
 }
 
+int64_t TTreeSizes::SizeOf(const TTreeNode* node) const
+{
+    const int64_t figure = Figure(node);
+    if (figure == OpenFolder)
+        return -1;
+    return IsFolderFigure(figure) ? FolderTotal(figure) : FileBytes(figure);
+}
+
+void TTreeSizes::SetFolderTotal(const TTreeNode* node, int64_t total)
+{
+    FigureRef(node) = FolderFigure(total);
+    FRemoved.Erase(TTreeModel::NodeId(node));
+}
+
 void TTreeSizes::NodeAdded(TTreeNode* node)
 {
     // Makes room for the figure, so that Figure may read any node of the tree. (A number
@@ -105,6 +119,19 @@ TTreeSizes::TBelow TTreeSizes::Below(const TTreeNode* node) const
 void TTreeSizes::FileAdded(TTreeNode* node, std::string_view name, int64_t bytes, const TEntryFacts& facts)
 {
     FigureRef(node) = FileFigure(bytes, KindOfEntry(name, facts.Mode));
+    // A scan's file lands in an open folder; one grafted into a finished folder counts
+    // in every finished folder above it.
+    if (const TTreeNode* parent = node->Parent(); parent && Figure(parent) != OpenFolder)
+        CountAdded(parent, 1, 0);
+}
+
+void TTreeSizes::CountAdded(const TTreeNode* folder, uint64_t files, uint64_t folders)
+{
+    for (const TTreeNode* up = folder; up; up = up->Parent())
+        if (TCounts* c = FCounts.Find(TTreeModel::NodeId(up))) {
+            c->Files = static_cast<uint32_t>(c->Files + files);
+            c->Folders = static_cast<uint32_t>(c->Folders + folders);
+        }
 }
 
 void TTreeSizes::FolderAdded(TTreeNode* node)
@@ -129,6 +156,10 @@ void TTreeSizes::FolderFinished(TTreeNode* node, int64_t total)
     const uint32_t id = TTreeModel::NodeId(node);
     FCounts[id] = {static_cast<uint32_t>(files), static_cast<uint32_t>(folders)};
     FigureRef(node) = FolderFigure(total);
+    // A folder grafted into a finished one ("Uppdatera") adds itself and what it holds to
+    // the finished folders above; those the scan still fills count it when they finish.
+    if (const TTreeNode* parent = node->Parent(); parent && Figure(parent) != OpenFolder)
+        CountAdded(parent, files, folders + 1);
     if (FChangedWhileOpen.Erase(id))
         FRemoved[id] = std::max<int64_t>(0, FolderTotal(FolderFigure(total)) - children);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Dirdelf/TNodeSizes.h"
 #include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeObserver.h"
 #include "DirdelfWindow/TNodeNumberTable.h"
@@ -23,7 +24,7 @@ class TTreeNode;
 // It is the listener of the tree's applier (TTreeApplier(tree, &sizes)): the node that
 // the applier adds for a file gets that file's bytes, one it adds for a folder -1, and a
 // folder it finishes its total. A node added otherwise gets 0 bytes.
-class TTreeSizes : public TTreeApplier::TListener, private TTreeObserver {
+class TTreeSizes : public TTreeApplier::TListener, public TNodeSizes, private TTreeObserver {
 public:
     // `tree` must outlive this object.
     explicit TTreeSizes(TTreeModel& tree);
@@ -63,6 +64,12 @@ public:
     };
     TBelow Below(const TTreeNode* node) const;
 
+    // TNodeSizes: the figures as a command that changes files mends them. A folder given
+    // its total anew holds what that total says (nothing removed from it is kept).
+    bool IsFolder(const TTreeNode* node) const override { return IsFolderFigure(Figure(node)); }
+    int64_t SizeOf(const TTreeNode* node) const override;
+    void SetFolderTotal(const TTreeNode* node, int64_t total) override;
+
 private:
     static constexpr int64_t OpenFolder = -1;
     static bool IsFolderFigure(int64_t figure) { return figure < 0; }
@@ -86,6 +93,7 @@ private:
     void NodeAdded(TTreeNode* node) override;
     void NodeRemoving(TTreeNode* node) override;
     void ForgetCounts(const TTreeNode* node);
+    void CountAdded(const TTreeNode* folder, uint64_t files, uint64_t folders);
 
     TTreeModel& FTree;
     // By node number, in blocks as the tree's own storage grows, so that growing moves

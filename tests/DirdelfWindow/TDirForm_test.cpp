@@ -63,9 +63,18 @@ TEST_F(DirFormTest, MenuHasItsItemsInOrder)
     for (QAction* action : form.PopupMenu1->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(captions, (QStringList{"Expandera ALLT", "Spara som TEXT", "Alfabetisera", "- *.mp3", "- denna nod", "-",
-                                     "+ ID3 tag", "Justera MP3-namn", "-", "Trädkarta"}));
+                                     "+ ID3 tag", "Justera MP3-namn", "-", "Trädkarta", "-",
+                                     "Flytta till papperskorgen", "Radera permanent…", "Uppdatera",
+                                     "Öppna i filhanteraren", "Kopiera sökväg"}));
+    // The file commands need a selected node; the others are always there.
+    const QList<QAction*> fileCommands{form.Papperskorg, form.RaderaPermanent, form.Uppdatera,
+                                       form.OppnaFilhanterare, form.KopieraSokvag};
     for (QAction* action : form.PopupMenu1->actions())
-        EXPECT_TRUE(action->isEnabled());
+        EXPECT_EQ(action->isEnabled(), !fileCommands.contains(action)) << action->text().toStdString();
+    EXPECT_EQ(form.Papperskorg->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(form.RaderaPermanent->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    EXPECT_EQ(form.Uppdatera->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(form.KopieraSokvag->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     // The commands work on an empty tree.
     for (QAction* action : {form.Xpand, form.Alfabetisera1, form.mp31, form.dennanod1, form.Tradkarta})
         action->trigger();

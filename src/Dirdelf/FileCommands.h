@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TScannedNames;
+class TNodeSizes;
+class TTreeModel;
+class TTreeNode;
+
+// "Flytta till papperskorgen" and "Radera permanent…" on the chosen nodes of a scanned
+// tree: what the confirmation says, and the command itself, for the tree window and the
+// tests. The files are those the nodes were scanned as (TScannedNames), each checked
+// first against what the scan saw (CheckScannedEntry).
+
+enum class TRemovalKind { Trash, Permanent };
+
+// What a removal would free, for its confirmation.
+struct TRemovalPlan {
+    std::vector<TTreeNode*> Nodes; // the outermost chosen nodes, in tree order
+    std::string FirstPath;         // of the first of them
+    int64_t Files = 0;             // entries that are no folders, below and among them
+    // Bytes freed, counted as the scan counts (st_size, or st_blocks * 512 with disk
+    // usage, folders' own blocks too); an inode with several links only when every link
+    // of it goes.
+    int64_t FreedBytes = 0;
+};
+TRemovalPlan PlanRemoval(const TTreeModel& tree, const TScannedNames& names, const TNodeSizes& sizes,
+                         const std::vector<TTreeNode*>& chosen, bool diskUsage);
+// The confirmation's text: the path (or the count of entries), the size freed and the
+// number of files, and for a permanent removal that it cannot be undone.
+std::string RemovalQuestion(const TRemovalPlan& plan, TRemovalKind kind);
+
+struct TRemovalOutcome {
+    int Removed = 0;
+    std::vector<std::string> Refused;  // entries changed since the scan: left alone
+    std::vector<std::string> Failures; // the first entry that could not be removed, each
+    // The trash cannot be had for these (their paths): permanent removal is to be offered.
+    std::vector<TTreeNode*> NoTrash;
+    // Folders that were removed in part: to be scanned again.
+    std::vector<TTreeNode*> Refresh;
+    std::string Message() const; // the lines to show, empty when all went well
+};
+// Removes the plan's entries, each checked first, and their nodes from the tree, with
+// every ancestor's total, label and order mended (RemoveScannedNode).
+TRemovalOutcome RemoveScannedEntries(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
+                                     const std::vector<TTreeNode*>& nodes, TRemovalKind kind, bool diskUsage);
