@@ -144,6 +144,24 @@ void TSubtreeReplacement::Finish()
         MendTotals(FTree, FNames, FSizes, parent, after - before);
 }
 
+void OrderScanAhead(TScanRecording& scan)
+{
+    const TSizeOrder order;
+    std::vector<std::string> labels;
+    std::vector<std::string_view> views;
+    scan.OrderChildren([&](const std::vector<TScanRecording::TChild>& children) {
+        labels.resize(children.size());
+        views.resize(children.size());
+        for (size_t i = 0; i < children.size(); ++i) {
+            labels[i].clear();
+            AppendSizeLabel(labels[i], children[i].Figure);
+            labels[i] += children[i].Name;
+            views[i] = labels[i];
+        }
+        return order.Order(views);
+    });
+}
+
 TTreeNode* ReplaceScannedSubtree(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
                                  TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan)
 {

@@ -65,6 +65,11 @@ private:
     bool FDone = false;
 };
 
+// Orders the children of every folder of a whole new scan as the applier will order them
+// (TSizeOrder, on labels as it writes them), so that putting the scan in the tree sorts
+// nothing: on a thread of its own, ahead of TSubtreeReplacement.
+void OrderScanAhead(TScanRecording& scan);
+
 // The same in one go; the new node, or nullptr.
 TTreeNode* ReplaceScannedSubtree(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
                                  TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan);

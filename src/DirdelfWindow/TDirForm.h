@@ -118,6 +118,7 @@ private:
     void StartRefresh(TTreeNode* folder);
     void NextRefresh();
     void RefreshEnded();
+    void RefreshOrdered();
     void RefreshSlice();
     bool Grafting() const;
 
