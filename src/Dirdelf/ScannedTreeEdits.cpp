@@ -55,7 +55,8 @@ void RemoveScannedNode(TTreeModel& tree, const TScannedNames& names, TNodeSizes&
 }
 
 TSubtreeReplacement::TSubtreeReplacement(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
-                                         TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan)
+                                         TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan,
+                                         bool orderedAhead)
     : FTree(tree)
     , FNames(names)
     , FSizes(sizes)
@@ -69,6 +70,7 @@ TSubtreeReplacement::TSubtreeReplacement(TTreeModel& tree, const TScannedNames& 
         return;
     TTreeApplier::TListener* self = this;
     FApplier = std::make_unique<TTreeApplier>(FTree, self);
+    FApplier->SetChildrenInOrder(orderedAhead);
     if (TTreeNode* parent = old->Parent())
         FApplier->GraftUnder(parent, names.NameOf(old));
 }

@@ -34,8 +34,10 @@ void RemoveScannedNode(TTreeModel& tree, const TScannedNames& names, TNodeSizes&
 // parent) leaves `old` as it is. A scan that is not whole changes nothing.
 class TSubtreeReplacement : private TTreeApplier::TListener, private TTreeObserver {
 public:
+    // `orderedAhead`: the scan went through OrderScanAhead.
     TSubtreeReplacement(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
-                        TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan);
+                        TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan,
+                        bool orderedAhead = false);
     ~TSubtreeReplacement() override;
     TSubtreeReplacement(const TSubtreeReplacement&) = delete;
     TSubtreeReplacement& operator=(const TSubtreeReplacement&) = delete;

@@ -247,7 +247,7 @@ void TDirForm::RefreshOrdered()
         return;
     }
     FRefresh->Replacement = std::make_unique<TSubtreeReplacement>(*FTree, *FScannedNames, *FSizes, FListeners.get(),
-                                                                  target, *FRefresh->Recording);
+                                                                  target, *FRefresh->Recording, true);
     RefreshSlice();
 }
 
