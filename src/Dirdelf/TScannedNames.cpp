@@ -26,7 +26,7 @@ std::string TScannedNames::LabelGives(const TTreeNode* node)
 std::string TScannedNames::NameOf(const TTreeNode* node) const
 {
     if (!node->Parent())
-        return FRootFolder;
+        return FRootFolder.empty() ? LabelGives(node) : FRootFolder;
     if (auto kept = FNames.find(TTreeModel::NodeId(node)); kept != FNames.end())
         return kept->second.Name;
     return LabelGives(node);
@@ -37,7 +37,10 @@ std::string TScannedNames::PathOf(const TTreeNode* node) const
     std::vector<std::string> names;
     for (const TTreeNode* n = node; n->Parent(); n = n->Parent())
         names.push_back(NameOf(n));
-    std::string path = FRootFolder;
+    const TTreeNode* top = node;
+    while (top->Parent())
+        top = top->Parent();
+    std::string path = NameOf(top);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (!path.empty() && path.back() != '/')
             path += '/';

@@ -25,7 +25,8 @@ class TTreeNode;
 // one of its observers; `tree` must outlive it. Main thread only.
 class TScannedNames : public TTreeApplier::TListener, private TTreeObserver {
 public:
-    // `rootFolder`: the scanned folder, absolute, ending in "/".
+    // `rootFolder`: the scanned folder, absolute, ending in "/"; empty for a tree read from
+    // an export, whose top node's label (after its size text) names it.
     TScannedNames(TTreeModel& tree, std::string rootFolder);
     ~TScannedNames() override;
     TScannedNames(const TScannedNames&) = delete;
