@@ -17,6 +17,11 @@ TScannedNames::~TScannedNames()
     FTree.RemoveObserver(this);
 }
 
+bool TScannedNames::Tracked(const TTreeNode* node) const
+{
+    return node->Parent() || FRootFolder.empty();
+}
+
 std::string TScannedNames::LabelGives(const TTreeNode* node)
 {
     const TNodeText text = node->Text();
@@ -25,8 +30,8 @@ std::string TScannedNames::LabelGives(const TTreeNode* node)
 
 std::string TScannedNames::NameOf(const TTreeNode* node) const
 {
-    if (!node->Parent())
-        return FRootFolder.empty() ? LabelGives(node) : FRootFolder;
+    if (!node->Parent() && !FRootFolder.empty())
+        return FRootFolder;
     if (auto kept = FNames.find(TTreeModel::NodeId(node)); kept != FNames.end())
         return kept->second.Name;
     return LabelGives(node);
@@ -59,13 +64,13 @@ void TScannedNames::Keep(const TTreeNode* node, std::string name)
 
 void TScannedNames::Renamed(const TTreeNode* node, std::string name)
 {
-    if (node->Parent())
+    if (Tracked(node))
         Keep(node, std::move(name));
 }
 
 void TScannedNames::Listed(const TTreeNode* node, std::string_view name)
 {
-    if (!node->Parent())
+    if (!Tracked(node))
         return;
     const TNodeText text = node->Text();
     if (LabelName(text) != name)
@@ -103,7 +108,7 @@ void TScannedNames::NodeRemoving(TTreeNode* node)
 void TScannedNames::TextChanging(TTreeNode* node)
 {
     FChanging = nullptr;
-    if (!node->Parent() || FNames.contains(TTreeModel::NodeId(node)))
+    if (!Tracked(node) || FNames.contains(TTreeModel::NodeId(node)))
         return;
     FChanging = node;
     FChangingName = LabelGives(node);

@@ -332,3 +332,29 @@ TEST_F(DirFormFiles, DeleteKeyOnASelectionOfTwo)
     EXPECT_FALSE(fs::exists(Root() / "a/small"));
     EXPECT_EQ(TreeLines(form.Tree()), NewScan());
 }
+
+// A tree read from an ncdu export copies the paths the export names (its root is the
+// folder the export was made of), with every other file command disabled.
+TEST_F(DirFormFiles, ATreeFromAnExportCopiesItsPaths)
+{
+    MakeFile(Root() / "sub/a b.txt", 1);
+    QTemporaryDir scratch;
+    const std::string exportFile = scratch.path().toStdString() + "/tree.json";
+    const std::string command = "ncdu -q -o '" + exportFile + "' '" + Root().string() + "' 2>/dev/null";
+    if (std::system("command -v ncdu > /dev/null 2>&1") != 0 || std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "ncdu is not installed";
+    TDirForm form;
+    form.show();
+    form.OpenExport(exportFile);
+    ASSERT_TRUE(WaitFinished(form));
+    form.Alfabetisera1->trigger();
+    TTreeNode* file = Node(form, RootPath() + "sub/a b.txt");
+    ASSERT_NE(file, nullptr);
+    form.TreeView->selectionModel()->setCurrentIndex(form.ItemModel().IndexOf(file),
+                                                     QItemSelectionModel::ClearAndSelect);
+    EXPECT_TRUE(form.KopieraSokvag->isEnabled());
+    EXPECT_FALSE(form.Papperskorg->isEnabled());
+    EXPECT_FALSE(form.Uppdatera->isEnabled());
+    form.KopieraSokvag->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), RootPath() + "sub/a b.txt");
+}
