@@ -29,7 +29,9 @@ std::vector<TTreeNode*> OutermostNodes(const TTreeModel& tree, std::vector<TTree
 
 void MendTotals(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes, TTreeNode* folder, int64_t delta)
 {
-    const TSizeOrder order;
+    // Made once, as CompareSizeLabels makes its collator: opening one costs milliseconds,
+    // more than a removal's tree work. Main thread only.
+    static const TSizeOrder order;
     for (TTreeNode* a = folder; a; a = a->Parent()) {
         const int64_t old = sizes.SizeOf(a);
         if (old < 0) {

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMessageBox>
@@ -116,6 +117,15 @@ bool Exists(const fs::path& path)
 {
     return fs::exists(fs::symlink_status(path));
 }
+
+// Takes the URLs the desktop is asked to open.
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
 
 } // namespace
 
@@ -358,3 +368,27 @@ TEST_F(DirFormFiles, ATreeFromAnExportCopiesItsPaths)
     form.KopieraSokvag->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), RootPath() + "sub/a b.txt");
 }
+
+// Without a file manager serving org.freedesktop.FileManager1, "Öppna i filhanteraren"
+// opens the folder through the desktop: a file's own folder, or the folder itself.
+TEST_F(DirFormFiles, OpenInFileManagerOpensTheFolder)
+{
+    MakeFixture(Root());
+    TDirForm form;
+    ASSERT_TRUE(Scan(form));
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kvastra-test-bus");
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    for (const char* chosen : {"a/small", "b"}) {
+        Select(form, {chosen});
+        form.OppnaFilhanterare->trigger();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    EXPECT_EQ(catcher.Urls, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(RootPath() + "a")),
+                                         QUrl::fromLocalFile(QString::fromStdString(RootPath() + "b"))}));
+    EXPECT_TRUE(answers.Errors.isEmpty());
+}
+
+#include "TDirFormFiles_test.moc"
