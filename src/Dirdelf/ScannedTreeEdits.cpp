@@ -29,7 +29,9 @@ std::vector<TTreeNode*> OutermostNodes(const TTreeModel& tree, std::vector<TTree
 
 void MendTotals(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes, TTreeNode* folder, int64_t delta)
 {
-    const TSizeOrder order;
+    // Made once, as CompareSizeLabels makes its collator: opening one costs milliseconds,
+    // more than a removal's tree work. Main thread only.
+    static const TSizeOrder order;
     for (TTreeNode* a = folder; a; a = a->Parent()) {
         const int64_t old = sizes.SizeOf(a);
         if (old < 0) {
@@ -55,7 +57,8 @@ void RemoveScannedNode(TTreeModel& tree, const TScannedNames& names, TNodeSizes&
 }
 
 TSubtreeReplacement::TSubtreeReplacement(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
-                                         TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan)
+                                         TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan,
+                                         bool orderedAhead)
     : FTree(tree)
     , FNames(names)
     , FSizes(sizes)
@@ -69,6 +72,7 @@ TSubtreeReplacement::TSubtreeReplacement(TTreeModel& tree, const TScannedNames& 
         return;
     TTreeApplier::TListener* self = this;
     FApplier = std::make_unique<TTreeApplier>(FTree, self);
+    FApplier->SetChildrenInOrder(orderedAhead);
     if (TTreeNode* parent = old->Parent())
         FApplier->GraftUnder(parent, names.NameOf(old));
 }
@@ -142,6 +146,24 @@ void TSubtreeReplacement::Finish()
         FTree.SetSelected(FFresh);
     if (parent)
         MendTotals(FTree, FNames, FSizes, parent, after - before);
+}
+
+void OrderScanAhead(TScanRecording& scan)
+{
+    const TSizeOrder order;
+    std::vector<std::string> labels;
+    std::vector<std::string_view> views;
+    scan.OrderChildren([&](const std::vector<TScanRecording::TChild>& children) {
+        labels.resize(children.size());
+        views.resize(children.size());
+        for (size_t i = 0; i < children.size(); ++i) {
+            labels[i].clear();
+            AppendSizeLabel(labels[i], children[i].Figure);
+            labels[i] += children[i].Name;
+            views[i] = labels[i];
+        }
+        return order.Order(views);
+    });
 }
 
 TTreeNode* ReplaceScannedSubtree(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,

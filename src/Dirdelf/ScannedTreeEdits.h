@@ -34,8 +34,10 @@ void RemoveScannedNode(TTreeModel& tree, const TScannedNames& names, TNodeSizes&
 // parent) leaves `old` as it is. A scan that is not whole changes nothing.
 class TSubtreeReplacement : private TTreeApplier::TListener, private TTreeObserver {
 public:
+    // `orderedAhead`: the scan went through OrderScanAhead.
     TSubtreeReplacement(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
-                        TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan);
+                        TTreeApplier::TListener* listener, TTreeNode* old, const TScanRecording& scan,
+                        bool orderedAhead = false);
     ~TSubtreeReplacement() override;
     TSubtreeReplacement(const TSubtreeReplacement&) = delete;
     TSubtreeReplacement& operator=(const TSubtreeReplacement&) = delete;
@@ -64,6 +66,11 @@ private:
     bool FFreshSeen = false;
     bool FDone = false;
 };
+
+// Orders the children of every folder of a whole new scan as the applier will order them
+// (TSizeOrder, on labels as it writes them), so that putting the scan in the tree sorts
+// nothing: on a thread of its own, ahead of TSubtreeReplacement.
+void OrderScanAhead(TScanRecording& scan);
 
 // The same in one go; the new node, or nullptr.
 TTreeNode* ReplaceScannedSubtree(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,

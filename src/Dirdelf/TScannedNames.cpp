@@ -17,6 +17,11 @@ TScannedNames::~TScannedNames()
     FTree.RemoveObserver(this);
 }
 
+bool TScannedNames::Tracked(const TTreeNode* node) const
+{
+    return node->Parent() || FRootFolder.empty();
+}
+
 std::string TScannedNames::LabelGives(const TTreeNode* node)
 {
     const TNodeText text = node->Text();
@@ -25,7 +30,7 @@ std::string TScannedNames::LabelGives(const TTreeNode* node)
 
 std::string TScannedNames::NameOf(const TTreeNode* node) const
 {
-    if (!node->Parent())
+    if (!node->Parent() && !FRootFolder.empty())
         return FRootFolder;
     if (auto kept = FNames.find(TTreeModel::NodeId(node)); kept != FNames.end())
         return kept->second.Name;
@@ -37,7 +42,10 @@ std::string TScannedNames::PathOf(const TTreeNode* node) const
     std::vector<std::string> names;
     for (const TTreeNode* n = node; n->Parent(); n = n->Parent())
         names.push_back(NameOf(n));
-    std::string path = FRootFolder;
+    const TTreeNode* top = node;
+    while (top->Parent())
+        top = top->Parent();
+    std::string path = NameOf(top);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (!path.empty() && path.back() != '/')
             path += '/';
@@ -56,13 +64,13 @@ void TScannedNames::Keep(const TTreeNode* node, std::string name)
 
 void TScannedNames::Renamed(const TTreeNode* node, std::string name)
 {
-    if (node->Parent())
+    if (Tracked(node))
         Keep(node, std::move(name));
 }
 
 void TScannedNames::Listed(const TTreeNode* node, std::string_view name)
 {
-    if (!node->Parent())
+    if (!Tracked(node))
         return;
     const TNodeText text = node->Text();
     if (LabelName(text) != name)
@@ -100,7 +108,7 @@ void TScannedNames::NodeRemoving(TTreeNode* node)
 void TScannedNames::TextChanging(TTreeNode* node)
 {
     FChanging = nullptr;
-    if (!node->Parent() || FNames.contains(TTreeModel::NodeId(node)))
+    if (!Tracked(node) || FNames.contains(TTreeModel::NodeId(node)))
         return;
     FChanging = node;
     FChangingName = LabelGives(node);

@@ -25,14 +25,16 @@ class TTreeNode;
 // one of its observers; `tree` must outlive it. Main thread only.
 class TScannedNames : public TTreeApplier::TListener, private TTreeObserver {
 public:
-    // `rootFolder`: the scanned folder, absolute, ending in "/".
+    // `rootFolder`: the scanned folder, absolute, ending in "/"; empty for a tree read from
+    // an export, whose top node's label (after its size text) names it.
     TScannedNames(TTreeModel& tree, std::string rootFolder);
     ~TScannedNames() override;
     TScannedNames(const TScannedNames&) = delete;
     TScannedNames& operator=(const TScannedNames&) = delete;
 
     const std::string& RootFolder() const { return FRootFolder; }
-    // The name as the scan listed it; for a top-level node, the root folder.
+    // The name as the scan listed it; for a top-level node, the root folder (or, without
+    // one, the path its scan or export listed).
     std::string NameOf(const TTreeNode* node) const;
     // The root folder joined with the names from below the top-level node down to `node`;
     // for the top-level node, the root folder itself.
@@ -48,6 +50,9 @@ public:
     void FolderAdded(TTreeNode* node) override;
 
 private:
+    // Whether the node's name comes from its label: all but a top-level node, whose name is
+    // the root folder when one was given.
+    bool Tracked(const TTreeNode* node) const;
     // The name that the node's label gives.
     static std::string LabelGives(const TTreeNode* node);
     void Keep(const TTreeNode* node, std::string name);

@@ -113,7 +113,8 @@ void TTreeApplier::FinishFolder(int64_t total, int)
         }
         if (folder.KeysStale)
             folder.Keys.Clear();
-        FOrder.Sort(FTree, node, folder.Keys);
+        if (folder.KeysStale || !FChildrenInOrder)
+            FOrder.Sort(FTree, node, folder.Keys);
     }
     if (FListener)
         FListener->FolderFinished(node, total);

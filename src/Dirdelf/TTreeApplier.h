@@ -71,6 +71,10 @@ public:
     // command deletes `parent` first, the scan's changes are all dropped.
     void GraftUnder(TTreeNode* parent, std::string name);
 
+    // The scan's children come in the size order already (OrderScanAhead): a folder that
+    // finishes is not sorted again, unless a command changed its children meanwhile.
+    void SetChildrenInOrder(bool inOrder) { FChildrenInOrder = inOrder; }
+
     void Root(std::string_view path, const TEntryFacts& facts) override;
     void File(std::string_view name, int64_t bytes, const TEntryFacts& facts) override;
     void Folder(std::string_view name, const TEntryFacts& facts) override;
@@ -98,6 +102,7 @@ private:
     std::string FLabel;
     bool FOwnChange = false;
     bool FGrafting = false;
+    bool FChildrenInOrder = false;
     TTreeNode* FGraftParent = nullptr; // nullptr once a command deleted it
     std::string FGraftName;
 };

@@ -29,7 +29,8 @@ class TTreemapForm;
 
 // The tree window: the tree of one chosen folder, filled by the window's scan thread,
 // with the tree commands in a popup menu. Caption "Kvastra" until StartScan, "Kör" while
-// the scan runs, "Färdigt" after it. Closing the window only hides it; its scan goes on.
+// the scan runs, "Färdigt" after it. OpenExport fills it from an ncdu export instead, read
+// on the same thread: the captions are the same, and the commands that touch files refuse. Closing the window only hides it; its scan goes on.
 // Destroying it stops a running scan first, so no step of it touches the window after.
 // Below the tree, a status line: while the scan runs, the entries and bytes so far and the
 // folder being read (at most ten times a second); at its end the folder and its totals;
@@ -42,12 +43,18 @@ public:
 
     // Starts the window's one scan of `path` (absolute, ending in "/").
     void StartScan(const std::string& path, const TScanOptions& options = {});
+    // Starts the window's one reading of the ncdu export `file` ("-": standard input), its
+    // sizes counted by `options` as a scan's. An export that cannot be read (missing,
+    // damaged, cut short) is named in an error box when the reading ends, and the tree read
+    // so far is removed: no part of a tree passes for the whole.
+    void OpenExport(const std::string& file, const TScanOptions& options = {});
     TTreeModel& Tree() { return *FTree; }
     TTreeItemModel& ItemModel() { return *FItemModel; }
     // The name and path each node was scanned as; null until StartScan.
     const TScannedNames* ScannedNames() const { return FScannedNames.get(); }
-    // A tree read from an export file, not scanned here: the commands that act on files,
-    // but for copying paths, are disabled.
+    // A tree read from an export file, not scanned here: the commands that touch files
+    // ("+ ID3 tag", "Justera MP3-namn") say so and do nothing, and the file commands but
+    // for copying paths are disabled.
     void SetReadFromFile(bool readFromFile);
     bool ReadFromFile() const { return FReadFromFile; }
 
@@ -129,8 +136,14 @@ private:
     void StartRefresh(TTreeNode* folder);
     void NextRefresh();
     void RefreshEnded();
+    void RefreshOrdered();
     void RefreshSlice();
     bool Grafting() const;
+    // `rootFolder`: the scanned folder; empty for an export, whose top node names it.
+    void StartThread(std::unique_ptr<TSpinThread> thread, const std::string& what, const std::string& rootFolder,
+                     const TScanOptions& options);
+    // True (after telling the user) when the tree is read from a file.
+    bool RefusedForFileTree();
 
     std::unique_ptr<TTreeModel> FTree;
     TTreeItemModel* FItemModel = nullptr;
@@ -154,4 +167,5 @@ private:
     TScanOptions FScanOptions;
     bool FSkipRemovalQuestion = false;     // turned off for the rest of the session
     std::unique_ptr<TRefreshRun> FRefresh; // "Uppdatera": the folders waiting, the scan running
+    std::string FExportName; // the export being read, for its error box
 };

@@ -183,7 +183,7 @@ void TDirForm::StartRefresh(TTreeNode* folder)
 
 void TDirForm::NextRefresh()
 {
-    if (!FRefresh || FRefresh->Thread || FRefresh->Replacement || Scanning())
+    if (!FRefresh || FRefresh->Thread || FRefresh->Orderer || FRefresh->Replacement || Scanning())
         return;
     while (!FRefresh->Waiting.empty()) {
         TTreeNode* folder = FRefresh->Waiting.front();
@@ -223,14 +223,33 @@ void TDirForm::RefreshEnded()
     if (!error.empty())
         TDialogs::ShowError(this, PathText(error));
     if (target && error.empty() && FRefresh->Recording->Whole()) {
-        FRefresh->Replacement = std::make_unique<TSubtreeReplacement>(*FTree, *FScannedNames, *FSizes, FListeners.get(),
-                                                                      target, *FRefresh->Recording);
-        RefreshSlice();
+        FRefresh->Target = target; // watched while the folders are ordered
+        TScanRecording* recording = FRefresh->Recording.get();
+        FRefresh->Orderer.reset(QThread::create([recording] { OrderScanAhead(*recording); }));
+        connect(FRefresh->Orderer.get(), &QThread::finished, this, Guarded(this, &TDirForm::RefreshOrdered),
+                Qt::QueuedConnection);
+        FRefresh->Orderer->start();
         return;
     }
     FRefresh->Recording.reset();
     NextRefresh();
     emit RefreshDone();
+}
+
+void TDirForm::RefreshOrdered()
+{
+    FRefresh->Orderer.reset();
+    TTreeNode* target = FRefresh->Target;
+    FRefresh->Target = nullptr;
+    if (!target) {
+        FRefresh->Recording.reset();
+        NextRefresh();
+        emit RefreshDone();
+        return;
+    }
+    FRefresh->Replacement = std::make_unique<TSubtreeReplacement>(*FTree, *FScannedNames, *FSizes, FListeners.get(),
+                                                                  target, *FRefresh->Recording, true);
+    RefreshSlice();
 }
 
 void TDirForm::RefreshSlice()

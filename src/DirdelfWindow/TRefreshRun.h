@@ -5,6 +5,8 @@
 #include "Scan/TScanRecording.h"
 #include "SpinThread/TSpinThread.h"
 
+#include <QThread>
+
 #include <deque>
 #include <memory>
 
@@ -20,6 +22,9 @@ public:
     ~TRefreshRun() override
     {
         Thread.reset(); // stops the scan before its recording goes
+        if (Orderer)
+            Orderer->wait();
+        Orderer.reset();
         Replacement.reset();
         FTree.RemoveObserver(this);
     }
@@ -30,9 +35,11 @@ public:
     TTreeNode* Target = nullptr; // the folder being scanned; nullptr once deleted
     std::unique_ptr<TScanRecording> Recording;
     std::unique_ptr<TSpinThread> Thread;
-    // Once the scan is whole: its changes going into the tree, a slice at a time.
+    // Once the scan is whole: its folders ordered on a thread of its own, then its
+    // changes going into the tree, a slice at a time.
+    std::unique_ptr<QThread> Orderer;
     std::unique_ptr<TSubtreeReplacement> Replacement;
-    bool Busy() const { return Thread || Replacement || !Waiting.empty(); }
+    bool Busy() const { return Thread || Orderer || Replacement || !Waiting.empty(); }
 
 private:
     void NodeRemoving(TTreeNode* node) override

@@ -20,6 +20,11 @@ TProgramArgs ParseProgramArgs(int argc, char** argv)
             args.ScanOptions.DiskUsage = true;
         } else if (word == "-x" || word == "--one-file-system") {
             args.ScanOptions.OneFileSystem = true;
+        } else if (word == "--open") {
+            if (i + 1 < argc)
+                args.Exports.emplace_back(argv[++i]);
+            else if (args.Error.empty())
+                args.Error = "--open needs a file (an ncdu export, or - for standard input)";
         } else if (args.Error.empty()) {
             args.Error = "unknown option '" + std::string(word) + "'";
         }
@@ -29,13 +34,16 @@ TProgramArgs ParseProgramArgs(int argc, char** argv)
 
 std::string ProgramUsage()
 {
-    return "Usage: kvastra [--disk-usage] [-x] [FOLDER...]\n"
+    return "Usage: kvastra [--disk-usage] [-x] [--open FILE]... [FOLDER...]\n"
            "Shows how disk space is spread over a folder tree, with help for MP3 collections.\n"
            "Each FOLDER opens a tree window and is scanned at once, as \"GoForIt\" would.\n"
            "\n"
            "  --disk-usage            count allocated bytes as du does: each inode once,\n"
            "                          dot-folders too, folders' own blocks counted\n"
            "  -x, --one-file-system   do not enter folders on other file systems\n"
+           "      --open FILE         open a tree window read from an ncdu export (ncdu -o,\n"
+           "                          gdu -o, gzip too; - for standard input), as\n"
+           "                          \"Öppna export…\" does\n"
            "  -h, --help              show this help and exit\n"
            "      --version           show the version and exit\n";
 }

@@ -95,10 +95,15 @@ enum class TTake {
     Stat, // anything else
 };
 
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
 TTake TakeOf(const TDirEntry& entry, const TScanOptions& options)
 {
     const char* name = entry.Name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+    if (IsDotOrDotDot(name))
         return TTake::Skip;
     switch (entry.Type) {
     case DT_FIFO:
@@ -121,6 +126,7 @@ struct TFolderWalk::TLevel {
     uint64_t Inode = 0;
     int64_t Total = 0;             // the figures of the entries so far
     int64_t OwnBytes = 0;          // the folder's own blocks, with disk usage
+    int ListError = 0;             // EACCES for a folder listed but not searchable
     std::string Name;              // its name in its parent (the root: the chosen path)
     const char* Listing = nullptr; // the entries not walked yet: [At, Used)
     size_t At = 0;
@@ -196,6 +202,39 @@ void TFolderWalk::ReadListing(TLevel& level)
     level.Listing = FListingBuffer.data();
     level.At = 0;
     level.Used = used;
+    CheckSearchable(level);
+}
+
+// A folder that can be read but not searched (no execute permission) lists its names, but
+// none of its entries can be stat-ed: it could not be listed whole, and it gets no entries
+// and EACCES, as a folder that cannot be opened. The first batch is stat-ed here, before
+// any entry is pushed; an EACCES on its first entry comes from the folder, since a lookup
+// of one name checks nothing but the folder's search permission, and a lookup of "."
+// confirms it, so that an entry that a security module denies alone is not taken for the
+// folder. A folder that lists nothing but "." and ".." loses nothing, and counts as listed.
+void TFolderWalk::CheckSearchable(TLevel& level)
+{
+    StatAhead(level);
+    if (level.Stats.empty() ? !ListsAnEntry(level) : level.Stats[0].Error != EACCES)
+        return;
+    struct stat st {};
+    if (fstatat(level.Fd, ".", &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != EACCES)
+        return;
+    level.ListError = EACCES;
+    level.At = level.Used;
+    level.Stats.clear();
+    level.StatAt = 0;
+}
+
+bool TFolderWalk::ListsAnEntry(const TLevel& level) const
+{
+    for (size_t at = level.At; at < level.Used;) {
+        const auto* entry = reinterpret_cast<const TDirEntry*>(level.Listing + at);
+        if (!IsDotOrDotDot(entry->Name))
+            return true;
+        at += entry->Length;
+    }
+    return false;
 }
 
 int64_t TFolderWalk::Figure(const TEntryFacts& facts)
@@ -328,11 +367,12 @@ void TFolderWalk::FinishLevel()
     const size_t depth = FLevels.size() - 1;
     TLevel& level = FLevels.back();
     const int64_t total = AddSizes(level.Total, level.OwnBytes);
+    const int listError = level.ListError;
     if (depth > 0 && FLevels[depth - 1].Fd < 0)
         Reopen(depth - 1, level.Fd);
     close(level.Fd);
     FLevels.pop_back();
-    FQueue.PushFinish(total, 0);
+    FQueue.PushFinish(total, listError);
     if (!FLevels.empty()) {
         TLevel& parent = FLevels.back();
         parent.Total = AddSizes(parent.Total, total);

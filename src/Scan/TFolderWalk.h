@@ -27,6 +27,10 @@ class TScanQueue;
 // - A folder that cannot be listed (access denied, vanished) has no entries and its
 //   errno; one the walk cannot open for a reason of its own (out of descriptors or
 //   memory) ends the scan with an error naming it.
+// - A folder that can be read but not searched (read permission without execute) lists
+//   names whose entries cannot be stat-ed: it could not be listed whole, and is a folder
+//   with no entries and EACCES, its names not shown, as one that cannot be opened at all.
+//   One that lists no entry but "." and ".." has lost nothing and counts as listed.
 //
 // How: each entry is stat-ed once (without following links or triggering automounts),
 // a batch at a time ahead of the walk, a large batch on two threads (TParallelStat); each
@@ -53,6 +57,8 @@ private:
     struct TLevel;
     void OpenRoot();
     void ReadListing(TLevel& level);
+    void CheckSearchable(TLevel& level);
+    bool ListsAnEntry(const TLevel& level) const;
     void Step(TLevel& level);
     void StatAhead(TLevel& level);
     void EnterFolder(TLevel& parent, const char* name, const TEntryFacts& facts);

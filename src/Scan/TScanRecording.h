@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,18 @@ public:
     void File(std::string_view name, int64_t bytes, const TEntryFacts& facts) override;
     void Folder(std::string_view name, const TEntryFacts& facts) override;
     void FinishFolder(int64_t total, int listError) override;
+
+    // One child of a folder, as an order of children sees it.
+    struct TChild {
+        std::string_view Name;
+        int64_t Figure; // a file's bytes, a folder's total
+        bool Folder;
+    };
+    // The rows of a folder's children in their new order (each present row once).
+    using TOrder = std::function<std::vector<uint32_t>(const std::vector<TChild>&)>;
+    // Puts the children of every folder in the order `order` gives them, each folder's
+    // changes moving with it (a whole recording only). On any thread that owns it.
+    void OrderChildren(const TOrder& order);
 
     // Whether the root's FinishFolder has come: the scan ran to its end.
     bool Whole() const { return FDepth == 0 && !FChanges.empty(); }

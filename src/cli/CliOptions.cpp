@@ -108,6 +108,10 @@ const TOptionUsage OneFileSystemOption{"--one-file-system", nullptr, "do not ent
 const TOptionUsage DiskUsageOption{"--disk-usage", nullptr,
                                    "count allocated bytes as du does: each inode once, dot-folders too"};
 
+const TOptionUsage FromExportOption{"--from", "FILE",
+                                    "read the tree from an ncdu export (ncdu -o, gdu -o, gzip too; - for standard "
+                                    "input) instead of scanning"};
+
 TScanOptions ScanOptionsOf(const TCliOptions& options)
 {
     TScanOptions scan;

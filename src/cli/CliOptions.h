@@ -72,4 +72,6 @@ TParsedCommand ParseCliOptions(const TCommandUsage& command, const CliArgs& args
 // --one-file-system, --disk-usage; and what they ask of the scan.
 extern const TOptionUsage OneFileSystemOption;
 extern const TOptionUsage DiskUsageOption;
+// --from FILE: the tree read from an ncdu export instead of a scan (ScanSourceOf).
+extern const TOptionUsage FromExportOption;
 TScanOptions ScanOptionsOf(const TCliOptions& options);

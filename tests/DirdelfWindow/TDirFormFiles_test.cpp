@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -117,6 +118,15 @@ bool Exists(const fs::path& path)
 {
     return fs::exists(fs::symlink_status(path));
 }
+
+// Takes the URLs the desktop is asked to open.
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
 
 } // namespace
 
@@ -334,6 +344,54 @@ TEST_F(DirFormFiles, DeleteKeyOnASelectionOfTwo)
     EXPECT_EQ(TreeLines(form.Tree()), NewScan());
 }
 
+// A tree read from an ncdu export copies the paths the export names (its root is the
+// folder the export was made of), with every other file command disabled.
+TEST_F(DirFormFiles, ATreeFromAnExportCopiesItsPaths)
+{
+    MakeFile(Root() / "sub/a b.txt", 1);
+    QTemporaryDir scratch;
+    const std::string exportFile = scratch.path().toStdString() + "/tree.json";
+    const std::string command = "ncdu -q -o '" + exportFile + "' '" + Root().string() + "' 2>/dev/null";
+    if (std::system("command -v ncdu > /dev/null 2>&1") != 0 || std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "ncdu is not installed";
+    TDirForm form;
+    form.show();
+    form.OpenExport(exportFile);
+    ASSERT_TRUE(WaitFinished(form));
+    form.Alfabetisera1->trigger();
+    TTreeNode* file = Node(form, RootPath() + "sub/a b.txt");
+    ASSERT_NE(file, nullptr);
+    form.TreeView->selectionModel()->setCurrentIndex(form.ItemModel().IndexOf(file),
+                                                     QItemSelectionModel::ClearAndSelect);
+    EXPECT_TRUE(form.KopieraSokvag->isEnabled());
+    EXPECT_FALSE(form.Papperskorg->isEnabled());
+    EXPECT_FALSE(form.Uppdatera->isEnabled());
+    form.KopieraSokvag->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), RootPath() + "sub/a b.txt");
+}
+
+// Without a file manager serving org.freedesktop.FileManager1, "Öppna i filhanteraren"
+// opens the folder through the desktop: a file's own folder, or the folder itself.
+TEST_F(DirFormFiles, OpenInFileManagerOpensTheFolder)
+{
+    MakeFixture(Root());
+    TDirForm form;
+    ASSERT_TRUE(Scan(form));
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kvastra-test-bus");
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    for (const char* chosen : {"a/small", "b"}) {
+        Select(form, {chosen});
+        form.OppnaFilhanterare->trigger();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    EXPECT_EQ(catcher.Urls, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(RootPath() + "a")),
+                                         QUrl::fromLocalFile(QString::fromStdString(RootPath() + "b"))}));
+    EXPECT_TRUE(answers.Errors.isEmpty());
+}
+
 namespace {
 
 // The status line of every folder, after a removal and after "Uppdatera", is the one a
@@ -375,3 +433,5 @@ TEST_F(DirFormFiles, FoldersStatusLinesAfterRemovalAndRefreshAreANewScans)
 }
 
 } // namespace
+
+#include "TDirFormFiles_test.moc"

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,4 +73,78 @@ TEST(ParallelStat, EveryEntryGetsItsOwnFactsAtEverySize)
         }
     }
     close(fd);
+}
+
+// Batches just large enough to be shared, back to back: the caller at times finishes one
+// alone before the helper wakes, and the helper must then leave that batch be rather than
+// stat into it (its arrays are gone, and the caller is on the next batch). The batches
+// alternate between two folders of distinct sizes, so that a result written into the
+// wrong batch shows even where the allocator hands out the same array again.
+TEST(ParallelStat, BackToBackSmallBatchesEachGetTheirOwnFolder)
+{
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    constexpr size_t count = TParallelStat::SharedFrom;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i)
+        names.push_back("f" + std::to_string(i));
+    std::vector<const char*> pointers;
+    for (const std::string& name : names)
+        pointers.push_back(name.c_str());
+    int fds[2];
+    for (int folder = 0; folder < 2; ++folder) {
+        const fs::path path = root / std::to_string(folder);
+        fs::create_directory(path);
+        for (size_t i = 0; i < count; ++i) {
+            std::ofstream(path / names[i]).close();
+            fs::resize_file(path / names[i], 1000 * (folder + 1) + i);
+        }
+        fds[folder] = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fds[folder], 0);
+    }
+
+    // The helper may run on two cores, the caller on one of them, and the caller does work
+    // of its own between batches, as the walk lists the next folder: the helper then at
+    // times wakes only after the caller has finished a batch alone, and a helper that went
+    // on into it would take entries of the next one. Rare enough that it takes many batches.
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            cpus.push_back(cpu);
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "one core: no helper thread";
+    const auto pin = [](std::initializer_list<int> on) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu : on)
+            CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    };
+    pin({cpus[0], cpus[1]});
+    TParallelStat stat;
+    pin({cpus[0]});
+    int wrong = 0;
+    for (int batch = 0; batch < 100000 && wrong < 10; ++batch) {
+        const int folder = batch % 2;
+        std::vector<TStatResult> results(count);
+        for (TStatResult& result : results)
+            result.Error = -1; // not written
+        stat.StatAll(fds[folder], pointers.data(), count, results.data());
+        struct stat st {};
+        for (size_t i = 0; i < count; ++i)
+            fstatat(fds[folder], pointers[i], &st, AT_SYMLINK_NOFOLLOW);
+        for (size_t i = 0; i < count; ++i) {
+            const int64_t expected = 1000 * (folder + 1) + static_cast<int64_t>(i);
+            if (results[i].Error != 0 || results[i].Facts.ApparentBytes != expected) {
+                ADD_FAILURE() << "batch " << batch << ", entry " << i << ": error " << results[i].Error << ", "
+                              << results[i].Facts.ApparentBytes << " bytes, not " << expected;
+                ++wrong;
+            }
+        }
+    }
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    close(fds[0]);
+    close(fds[1]);
 }
