@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -236,6 +237,10 @@ void TTreemapForm::LayoutDone(TPicture picture)
                        [this, &s](uint32_t i) { return FSizes.NameOf(s.Nodes[i]); });
         FShown = std::move(picture);
         FindOutlined();
+        // A kind that has no bytes left is no longer in the legend to click off again.
+        if (FHighlight && std::none_of(FShown.Legend.begin(), FShown.Legend.end(),
+                                       [this](const TLegendItem& item) { return item.Kind == *FHighlight; }))
+            FHighlight.reset();
         MakeDimmed();
         update();
         emit PictureShown();
