@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "ModalAnswer.h"
+#include "MountNamespace.h"
 
 #include "Dirdelf/TScannedNames.h"
 #include "Dirdelf/TTreeModel.h"
@@ -389,6 +390,43 @@ TEST_F(DirFormFiles, OpenInFileManagerOpensTheFolder)
     EXPECT_EQ(catcher.Urls, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(RootPath() + "a")),
                                          QUrl::fromLocalFile(QString::fromStdString(RootPath() + "b"))}));
     EXPECT_TRUE(answers.Errors.isEmpty());
+}
+
+// On a file system whose top folder has no trash and can get none (.Trash-UID taken by a
+// file), the window says so and offers "Radera permanent…"; confirmed, the entry goes for
+// good, and nothing lands in the home trash on the other file system.
+TEST_F(DirFormFiles, WithoutATrashPermanentRemovalIsOffered)
+{
+    TMountNamespace mounts;
+    const std::string inside =
+        mounts.Enter(Root(), "mkdir m && mount -t tmpfs t m && mkdir m/d && echo x > m/d/f && touch m/.Trash-$(id -u)");
+    if (inside.empty())
+        GTEST_SKIP() << "needs root for a private mount namespace";
+    TDirForm form;
+    form.show();
+    form.StartScan(inside + "/m/");
+    ASSERT_TRUE(WaitFinished(form));
+    form.TreeView->selectionModel()->setCurrentIndex(form.ItemModel().IndexOf(Node(form, inside + "/m/d")),
+                                                     QItemSelectionModel::ClearAndSelect);
+    QString offer;
+    WhenModalOpens([&](QWidget* first) {
+        WhenModalOpens([&](QWidget* second) {
+            auto* box = qobject_cast<QMessageBox*>(second);
+            offer = box->text();
+            EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("Radera permanent…"));
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+            box->button(QMessageBox::Ok)->click();
+        });
+        qobject_cast<QMessageBox*>(first)->button(QMessageBox::Ok)->click();
+    });
+    form.Papperskorg->trigger();
+    EXPECT_TRUE(offer.startsWith(QStringLiteral("Ingen papperskorg kan användas"))) << offer.toStdString();
+    EXPECT_FALSE(fs::exists(inside + "/m/d"));
+    EXPECT_FALSE(fs::exists(TrashFiles() / "d"));
+    EXPECT_TRUE(answers.Errors.isEmpty()) << answers.Errors.join("\n").toStdString();
+    TTreeModel fresh;
+    ScanAndWait(inside + "/m/", fresh);
+    EXPECT_EQ(TreeLines(form.Tree()), TreeLines(fresh));
 }
 
 #include "TDirFormFiles_test.moc"
