@@ -247,6 +247,35 @@ TEST_F(DirFormFiles, UppdateraPutsANewScanInPlace)
     }
 }
 
+// "Uppdatera" asked for while the window's own scan runs waits for its end, then scans the
+// folder again: the tree is a new scan's, not a mix of the two.
+TEST_F(DirFormFiles, UppdateraDuringTheScanWaitsForItsEnd)
+{
+    MakeFixture(Root());
+    for (int i = 0; i < 30000; ++i)
+        std::ofstream(Root() / ("many-" + std::to_string(i))).close();
+    TDirForm form;
+    form.show();
+    QSignalSpy done(&form, &TDirForm::RefreshDone);
+    form.StartScan(RootPath());
+    QElapsedTimer timer;
+    timer.start();
+    while (!form.Tree().GetFirstNode() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    form.TreeView->selectionModel()->setCurrentIndex(form.ItemModel().IndexOf(form.Tree().GetFirstNode()),
+                                                     QItemSelectionModel::ClearAndSelect);
+    const bool scanning = form.windowTitle() == QStringLiteral("Kör");
+    MakeFile(Root() / "a/added", 7 * MiB);
+    form.Uppdatera->trigger();
+    if (scanning) {
+        EXPECT_TRUE(form.Refreshing());
+        EXPECT_FALSE(form.Papperskorg->isEnabled()); // no removal while folders are open
+    }
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Färdigt"));
+    EXPECT_EQ(TreeLines(form.Tree()), NewScan());
+}
+
 // A folder whose entries cannot be removed stops a permanent removal: the error names
 // the first entry left, and the tree shows what is left (the folder scanned again).
 TEST_F(DirFormFiles, ADeniedRemovalShowsWhatIsLeft)
