@@ -6,6 +6,7 @@
 #include "Dirdelf/TreeCommands.h"
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TRefreshRun.h"
+#include "DirdelfWindow/TRemovalRun.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "DirdelfWindow/TTreeSizes.h"
 #include "DirdelfWindow/TTreemapForm.h"
@@ -94,6 +95,7 @@ TDirForm::~TDirForm()
     // while all of them still exist.
     FScanThread.reset();
     FRefresh.reset();
+    FRemoval.reset();
     delete Treemap;
     FApplier.reset();
     FScannedNames.reset();

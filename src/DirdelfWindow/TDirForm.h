@@ -17,6 +17,7 @@ class TBusyCursor;
 class TDirTreeView;
 class TSpinThread;
 class TRefreshRun;
+class TRemovalRun;
 class TScannedNames;
 class TTreeApplier;
 class TTreeItemModel;
@@ -103,7 +104,8 @@ public:
     // stalls long; a smaller tree, or one still being scanned, in one go.
     static constexpr int SlicedCommandNodes = 100000;
     static constexpr std::chrono::milliseconds CommandSlice{10};
-    bool CommandRunning() const { return FAlfabetisera != nullptr; }
+    // A sliced "Alfabetisera", or a permanent removal, is under way.
+    bool CommandRunning() const;
 
 public slots:
     void ScanFinished();
@@ -125,6 +127,7 @@ private:
     void StartRefresh(TTreeNode* folder);
     void NextRefresh();
     void RefreshEnded();
+    void RemovalEnded();
     void RefreshOrdered();
     void RefreshSlice();
     bool Grafting() const;
@@ -153,5 +156,6 @@ private:
     TScanOptions FScanOptions;
     bool FSkipRemovalQuestion = false;     // turned off for the rest of the session
     std::unique_ptr<TRefreshRun> FRefresh; // "Uppdatera": the folders waiting, the scan running
-    std::string FExportName; // the export being read, for its error box
+    std::unique_ptr<TRemovalRun> FRemoval; // "Radera permanent…" under way
+    std::string FExportName;               // the export being read, for its error box
 };

@@ -88,6 +88,14 @@ protected:
             box->button(QMessageBox::Ok)->click();
         });
     }
+    // Waits for a removal on its thread to end.
+    static void WaitRemoval(TDirForm& form)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (form.CommandRunning() && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     bool Scan(TDirForm& form)
     {
         form.show();
@@ -148,6 +156,10 @@ TEST_F(DirFormFiles, TrashAndPermanentRemovalLeaveTheTreeOfANewScan)
             ASSERT_TRUE(form.Papperskorg->isEnabled());
             AnswerOk();
             (permanent ? form.RaderaPermanent : form.Papperskorg)->trigger();
+            EXPECT_EQ(form.CommandRunning(), permanent); // the files go on a thread of their own
+            EXPECT_EQ(form.isEnabled(), !permanent);
+            WaitRemoval(form);
+            EXPECT_TRUE(form.isEnabled());
             EXPECT_TRUE(cancelIsDefault);
             EXPECT_TRUE(answers.Errors.isEmpty()) << answers.Errors.join("\n").toStdString();
             EXPECT_FALSE(Exists(Root() / entry));
@@ -208,6 +220,7 @@ TEST_F(DirFormFiles, AnEntryChangedSinceTheScanIsRefused)
     Select(form, {"loose", "hard1"});
     AnswerOk();
     form.RaderaPermanent->trigger();
+    WaitRemoval(form);
     EXPECT_TRUE(question.endsWith(QStringLiteral("Det går inte att ångra."))) << question.toStdString();
     EXPECT_TRUE(fs::exists(Root() / "loose"));
     EXPECT_TRUE(fs::is_directory(Root() / "hard1"));
@@ -293,6 +306,7 @@ TEST_F(DirFormFiles, ADeniedRemovalShowsWhatIsLeft)
     Select(form, {"b"});
     AnswerOk();
     form.RaderaPermanent->trigger();
+    WaitRemoval(form);
     ASSERT_TRUE(done.wait(20000));
     ASSERT_EQ(answers.Errors.size(), 1);
     EXPECT_TRUE(answers.Errors[0].contains(QString::fromStdString(RootPath() + "b/inner/locked/kept")))
