@@ -108,36 +108,80 @@ std::string TRemovalOutcome::Message() const
     return text;
 }
 
+std::vector<TRemovalStep> CheckRemoval(const TScannedNames& names, const TNodeSizes& sizes,
+                                       const std::vector<TTreeNode*>& nodes, bool diskUsage)
+{
+    std::vector<TRemovalStep> steps;
+    for (TTreeNode* node : nodes) {
+        TRemovalStep step;
+        step.Node = node;
+        step.Path = names.PathOf(node);
+        // A folder's path without its "/" (the root folder's ends with one).
+        if (step.Path.size() > 1 && step.Path.back() == '/')
+            step.Path.pop_back();
+        step.Folder = sizes.IsFolder(node);
+        const TScannedEntry entry{step.Folder, step.Folder ? 0 : sizes.SizeOf(node), diskUsage};
+        step.Message = CheckScannedEntry(step.Path, entry);
+        step.State = step.Message.empty() ? TRemovalStep::Ready : TRemovalStep::Refused;
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+void RemoveFiles(std::vector<TRemovalStep>& steps, TRemovalKind kind)
+{
+    for (TRemovalStep& step : steps) {
+        if (step.State != TRemovalStep::Ready)
+            continue;
+        try {
+            if (kind == TRemovalKind::Trash)
+                MoveToTrash(step.Path);
+            else
+                RemovePermanently(step.Path);
+            step.State = TRemovalStep::Done;
+        } catch (const TNoTrashError&) {
+            step.State = TRemovalStep::NoTrash;
+        } catch (const TRemovalError& e) {
+            step.State = TRemovalStep::Failed;
+            step.Message = e.what();
+        }
+    }
+}
+
+TRemovalOutcome RemoveNodes(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
+                            const std::vector<TRemovalStep>& steps, TRemovalKind kind)
+{
+    TRemovalOutcome outcome;
+    for (const TRemovalStep& step : steps) {
+        switch (step.State) {
+        case TRemovalStep::Ready:
+            break;
+        case TRemovalStep::Refused:
+            outcome.Refused.push_back(step.Message);
+            break;
+        case TRemovalStep::NoTrash:
+            if (step.Node)
+                outcome.NoTrash.push_back(step.Node);
+            break;
+        case TRemovalStep::Failed:
+            outcome.Failures.push_back(step.Message);
+            if (step.Node && step.Folder && kind == TRemovalKind::Permanent)
+                outcome.Refresh.push_back(step.Node);
+            break;
+        case TRemovalStep::Done:
+            if (step.Node)
+                RemoveScannedNode(tree, names, sizes, step.Node);
+            ++outcome.Removed;
+            break;
+        }
+    }
+    return outcome;
+}
+
 TRemovalOutcome RemoveScannedEntries(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
                                      const std::vector<TTreeNode*>& nodes, TRemovalKind kind, bool diskUsage)
 {
-    TRemovalOutcome outcome;
-    for (TTreeNode* node : nodes) {
-        const std::string path = names.PathOf(node);
-        // A folder's path without its "/" (the root folder's ends with one).
-        const std::string bare = path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
-        const bool folder = sizes.IsFolder(node);
-        TScannedEntry entry{folder, folder ? 0 : sizes.SizeOf(node), diskUsage};
-        if (std::string changed = CheckScannedEntry(bare, entry); !changed.empty()) {
-            outcome.Refused.push_back(std::move(changed));
-            continue;
-        }
-        try {
-            if (kind == TRemovalKind::Trash)
-                MoveToTrash(bare);
-            else
-                RemovePermanently(bare);
-        } catch (const TNoTrashError&) {
-            outcome.NoTrash.push_back(node);
-            continue;
-        } catch (const TRemovalError& e) {
-            outcome.Failures.push_back(e.what());
-            if (folder && kind == TRemovalKind::Permanent)
-                outcome.Refresh.push_back(node);
-            continue;
-        }
-        RemoveScannedNode(tree, names, sizes, node);
-        ++outcome.Removed;
-    }
-    return outcome;
+    std::vector<TRemovalStep> steps = CheckRemoval(names, sizes, nodes, diskUsage);
+    RemoveFiles(steps, kind);
+    return RemoveNodes(tree, names, sizes, steps, kind);
 }

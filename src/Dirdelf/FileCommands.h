@@ -41,7 +41,24 @@ struct TRemovalOutcome {
     std::vector<TTreeNode*> Refresh;
     std::string Message() const; // the lines to show, empty when all went well
 };
-// Removes the plan's entries, each checked first, and their nodes from the tree, with
-// every ancestor's total, label and order mended (RemoveScannedNode).
+// Removes the entries, each checked first, and their nodes from the tree, with every
+// ancestor's total, label and order mended (RemoveScannedNode): CheckRemoval, RemoveFiles
+// and RemoveNodes in one go.
 TRemovalOutcome RemoveScannedEntries(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
                                      const std::vector<TTreeNode*>& nodes, TRemovalKind kind, bool diskUsage);
+
+// The same in three steps, so that a window can remove the files on a thread of its own:
+// the checks and the nodes' paths (main thread), the files (any thread, no tree), the
+// nodes (main thread; a step whose node a command removed meanwhile has Node nulled).
+struct TRemovalStep {
+    TTreeNode* Node = nullptr;
+    std::string Path; // as scanned, without a trailing "/"
+    bool Folder = false;
+    enum TState { Ready, Refused, Done, NoTrash, Failed } State = Ready;
+    std::string Message; // why it was refused, or what failed
+};
+std::vector<TRemovalStep> CheckRemoval(const TScannedNames& names, const TNodeSizes& sizes,
+                                       const std::vector<TTreeNode*>& nodes, bool diskUsage);
+void RemoveFiles(std::vector<TRemovalStep>& steps, TRemovalKind kind);
+TRemovalOutcome RemoveNodes(TTreeModel& tree, const TScannedNames& names, TNodeSizes& sizes,
+                            const std::vector<TRemovalStep>& steps, TRemovalKind kind);

@@ -7,6 +7,7 @@
 #include "DirdelfWindow/StatusLine.h"
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TRefreshRun.h"
+#include "DirdelfWindow/TRemovalRun.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "DirdelfWindow/TTreeSizes.h"
 #include "DirdelfWindow/TTreemapForm.h"
@@ -108,6 +109,7 @@ TDirForm::~TDirForm()
     // while all of them still exist.
     FScanThread.reset();
     FRefresh.reset();
+    FRemoval.reset();
     delete Treemap;
     FTally.reset();
     FApplier.reset();

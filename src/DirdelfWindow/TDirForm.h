@@ -19,6 +19,7 @@ class TDirTreeView;
 class TScanTally;
 class TSpinThread;
 class TRefreshRun;
+class TRemovalRun;
 class TScannedNames;
 class TTreeApplier;
 class TTreeItemModel;
@@ -113,7 +114,8 @@ public:
     // stalls long; a smaller tree, or one still being scanned, in one go.
     static constexpr int SlicedCommandNodes = 100000;
     static constexpr std::chrono::milliseconds CommandSlice{10};
-    bool CommandRunning() const { return FAlfabetisera != nullptr; }
+    // A sliced "Alfabetisera", or a permanent removal, is under way.
+    bool CommandRunning() const;
 
 public slots:
     void ScanFinished();
@@ -136,6 +138,7 @@ private:
     void StartRefresh(TTreeNode* folder);
     void NextRefresh();
     void RefreshEnded();
+    void RemovalEnded();
     void RefreshOrdered();
     void RefreshSlice();
     bool Grafting() const;
@@ -167,5 +170,6 @@ private:
     TScanOptions FScanOptions;
     bool FSkipRemovalQuestion = false;     // turned off for the rest of the session
     std::unique_ptr<TRefreshRun> FRefresh; // "Uppdatera": the folders waiting, the scan running
-    std::string FExportName; // the export being read, for its error box
+    std::unique_ptr<TRemovalRun> FRemoval; // "Radera permanent…" under way
+    std::string FExportName;               // the export being read, for its error box
 };

@@ -8,6 +8,7 @@
 #include "DirdelfWindow/TDirForm.h"
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TRefreshRun.h"
+#include "DirdelfWindow/TRemovalRun.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "DirdelfWindow/TTreeSizes.h"
 #include "FileRemoval/ScannedEntry.h"
@@ -108,6 +109,11 @@ void TDirForm::RaderaPermanentClick()
     RemoveSelected(true);
 }
 
+bool TDirForm::CommandRunning() const
+{
+    return FAlfabetisera != nullptr || FRemoval != nullptr;
+}
+
 void TDirForm::RemoveSelected(bool permanent)
 {
     if (!Papperskorg->isEnabled() || CommandRunning())
@@ -124,12 +130,31 @@ void TDirForm::RemoveSelected(bool permanent)
         FSkipRemovalQuestion = dontAsk;
     }
     // The dialog ran the event loop: the nodes may have changed meanwhile.
-    const std::vector<TTreeNode*> nodes = OutermostNodes(*FTree, SelectedNodes());
-    TRemovalOutcome outcome;
-    {
-        TBusyCursor busy;
-        outcome = RemoveScannedEntries(*FTree, *FScannedNames, *FSizes, nodes, kind, FScanOptions.DiskUsage);
+    std::vector<TRemovalStep> steps =
+        CheckRemoval(*FScannedNames, *FSizes, OutermostNodes(*FTree, SelectedNodes()), FScanOptions.DiskUsage);
+    FRemoval = std::make_unique<TRemovalRun>(*FTree, std::move(steps), kind);
+    if (kind == TRemovalKind::Trash) {
+        // A move to the trash is a rename per entry: at once.
+        RemoveFiles(FRemoval->Steps, kind);
+        RemovalEnded();
+        return;
     }
+    // Emptying a large folder takes a while: on a thread of its own, the window waiting
+    // (nothing may change the tree meanwhile but the removal's own nodes).
+    setEnabled(false);
+    TRemovalRun* run = FRemoval.get();
+    run->Thread.reset(QThread::create([run] { RemoveFiles(run->Steps, run->Kind); }));
+    connect(run->Thread.get(), &QThread::finished, this, Guarded(this, &TDirForm::RemovalEnded), Qt::QueuedConnection);
+    run->Thread->start();
+}
+
+void TDirForm::RemovalEnded()
+{
+    const std::unique_ptr<TRemovalRun> run = std::move(FRemoval);
+    if (run->Thread)
+        run->Thread->wait();
+    setEnabled(true);
+    TRemovalOutcome outcome = RemoveNodes(*FTree, *FScannedNames, *FSizes, run->Steps, run->Kind);
     std::string message = outcome.Message();
     if (!outcome.NoTrash.empty()) {
         TRemovalPlan rest = PlanRemoval(*FTree, *FScannedNames, *FSizes, outcome.NoTrash, FScanOptions.DiskUsage);
@@ -141,6 +166,7 @@ void TDirForm::RemoveSelected(bool permanent)
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Radera permanent…"));
         box.setDefaultButton(QMessageBox::Cancel);
         if (box.exec() == QMessageBox::Ok) {
+            // The dialog ran the event loop: the nodes may have gone meanwhile.
             rest = PlanRemoval(*FTree, *FScannedNames, *FSizes, outcome.NoTrash, FScanOptions.DiskUsage);
             TBusyCursor busy;
             const TRemovalOutcome more = RemoveScannedEntries(*FTree, *FScannedNames, *FSizes, rest.Nodes,

@@ -74,11 +74,12 @@ bool TRemoval::EmptyFiles(std::string& folder)
         const dirent* entry = readdir(dir);
         if (!entry)
             break;
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        // A copy: the entry goes with the listing, which is closed before an error names it.
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
             continue;
         struct stat st;
-        if (fstatat(FFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(FFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT)
                 continue;
             const int error = errno;
@@ -94,7 +95,7 @@ bool TRemoval::EmptyFiles(std::string& folder)
             found = true;
             break;
         }
-        if (unlinkat(FFd, name, 0) != 0 && errno != ENOENT) {
+        if (unlinkat(FFd, name.c_str(), 0) != 0 && errno != ENOENT) {
             const int error = errno;
             closedir(dir);
             Fail("Kan inte radera", name, error);

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "ModalAnswer.h"
+#include "MountNamespace.h"
 
 #include "Dirdelf/TScannedNames.h"
 #include "Dirdelf/TTreeModel.h"
@@ -88,6 +89,14 @@ protected:
             box->button(QMessageBox::Ok)->click();
         });
     }
+    // Waits for a removal on its thread to end.
+    static void WaitRemoval(TDirForm& form)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (form.CommandRunning() && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     bool Scan(TDirForm& form)
     {
         form.show();
@@ -148,6 +157,10 @@ TEST_F(DirFormFiles, TrashAndPermanentRemovalLeaveTheTreeOfANewScan)
             ASSERT_TRUE(form.Papperskorg->isEnabled());
             AnswerOk();
             (permanent ? form.RaderaPermanent : form.Papperskorg)->trigger();
+            EXPECT_EQ(form.CommandRunning(), permanent); // the files go on a thread of their own
+            EXPECT_EQ(form.isEnabled(), !permanent);
+            WaitRemoval(form);
+            EXPECT_TRUE(form.isEnabled());
             EXPECT_TRUE(cancelIsDefault);
             EXPECT_TRUE(answers.Errors.isEmpty()) << answers.Errors.join("\n").toStdString();
             EXPECT_FALSE(Exists(Root() / entry));
@@ -208,6 +221,7 @@ TEST_F(DirFormFiles, AnEntryChangedSinceTheScanIsRefused)
     Select(form, {"loose", "hard1"});
     AnswerOk();
     form.RaderaPermanent->trigger();
+    WaitRemoval(form);
     EXPECT_TRUE(question.endsWith(QStringLiteral("Det går inte att ångra."))) << question.toStdString();
     EXPECT_TRUE(fs::exists(Root() / "loose"));
     EXPECT_TRUE(fs::is_directory(Root() / "hard1"));
@@ -247,6 +261,35 @@ TEST_F(DirFormFiles, UppdateraPutsANewScanInPlace)
     }
 }
 
+// "Uppdatera" asked for while the window's own scan runs waits for its end, then scans the
+// folder again: the tree is a new scan's, not a mix of the two.
+TEST_F(DirFormFiles, UppdateraDuringTheScanWaitsForItsEnd)
+{
+    MakeFixture(Root());
+    for (int i = 0; i < 30000; ++i)
+        std::ofstream(Root() / ("many-" + std::to_string(i))).close();
+    TDirForm form;
+    form.show();
+    QSignalSpy done(&form, &TDirForm::RefreshDone);
+    form.StartScan(RootPath());
+    QElapsedTimer timer;
+    timer.start();
+    while (!form.Tree().GetFirstNode() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    form.TreeView->selectionModel()->setCurrentIndex(form.ItemModel().IndexOf(form.Tree().GetFirstNode()),
+                                                     QItemSelectionModel::ClearAndSelect);
+    const bool scanning = form.windowTitle() == QStringLiteral("Kör");
+    MakeFile(Root() / "a/added", 7 * MiB);
+    form.Uppdatera->trigger();
+    if (scanning) {
+        EXPECT_TRUE(form.Refreshing());
+        EXPECT_FALSE(form.Papperskorg->isEnabled()); // no removal while folders are open
+    }
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Färdigt"));
+    EXPECT_EQ(TreeLines(form.Tree()), NewScan());
+}
+
 // A folder whose entries cannot be removed stops a permanent removal: the error names
 // the first entry left, and the tree shows what is left (the folder scanned again).
 TEST_F(DirFormFiles, ADeniedRemovalShowsWhatIsLeft)
@@ -264,6 +307,7 @@ TEST_F(DirFormFiles, ADeniedRemovalShowsWhatIsLeft)
     Select(form, {"b"});
     AnswerOk();
     form.RaderaPermanent->trigger();
+    WaitRemoval(form);
     ASSERT_TRUE(done.wait(20000));
     ASSERT_EQ(answers.Errors.size(), 1);
     EXPECT_TRUE(answers.Errors[0].contains(QString::fromStdString(RootPath() + "b/inner/locked/kept")))
@@ -391,6 +435,44 @@ TEST_F(DirFormFiles, OpenInFileManagerOpensTheFolder)
                                          QUrl::fromLocalFile(QString::fromStdString(RootPath() + "b"))}));
     EXPECT_TRUE(answers.Errors.isEmpty());
 }
+
+// On a file system whose top folder has no trash and can get none (.Trash-UID taken by a
+// file), the window says so and offers "Radera permanent…"; confirmed, the entry goes for
+// good, and nothing lands in the home trash on the other file system.
+TEST_F(DirFormFiles, WithoutATrashPermanentRemovalIsOffered)
+{
+    TMountNamespace mounts;
+    const std::string inside =
+        mounts.Enter(Root(), "mkdir m && mount -t tmpfs t m && mkdir m/d && echo x > m/d/f && touch m/.Trash-$(id -u)");
+    if (inside.empty())
+        GTEST_SKIP() << "needs root for a private mount namespace";
+    TDirForm form;
+    form.show();
+    form.StartScan(inside + "/m/");
+    ASSERT_TRUE(WaitFinished(form));
+    form.TreeView->selectionModel()->setCurrentIndex(form.ItemModel().IndexOf(Node(form, inside + "/m/d")),
+                                                     QItemSelectionModel::ClearAndSelect);
+    QString offer;
+    WhenModalOpens([&](QWidget* first) {
+        WhenModalOpens([&](QWidget* second) {
+            auto* box = qobject_cast<QMessageBox*>(second);
+            offer = box->text();
+            EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("Radera permanent…"));
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+            box->button(QMessageBox::Ok)->click();
+        });
+        qobject_cast<QMessageBox*>(first)->button(QMessageBox::Ok)->click();
+    });
+    form.Papperskorg->trigger();
+    EXPECT_TRUE(offer.startsWith(QStringLiteral("Ingen papperskorg kan användas"))) << offer.toStdString();
+    EXPECT_FALSE(fs::exists(inside + "/m/d"));
+    EXPECT_FALSE(fs::exists(TrashFiles() / "d"));
+    EXPECT_TRUE(answers.Errors.isEmpty()) << answers.Errors.join("\n").toStdString();
+    TTreeModel fresh;
+    ScanAndWait(inside + "/m/", fresh);
+    EXPECT_EQ(TreeLines(form.Tree()), TreeLines(fresh));
+}
+
 
 namespace {
 

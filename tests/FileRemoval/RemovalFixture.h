@@ -1,6 +1,8 @@
 #pragma once
 // Folders for the removal tests: a scratch folder, a home trash inside it, and file
-// systems of their own in a private mount namespace.
+// systems of their own (MountNamespace.h).
+#include "MountNamespace.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -40,10 +42,6 @@ protected:
     }
     void TearDown() override
     {
-        if (mountChild > 0) {
-            kill(mountChild, SIGKILL);
-            waitpid(mountChild, nullptr, 0);
-        }
         if (hadDataHome)
             setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
         else
@@ -58,30 +56,11 @@ protected:
     }
     fs::path HomeTrash() const { return root / "data/Trash"; }
 
-    // Runs `script` (sh) in a child with a private mount namespace, which then waits;
-    // returns the path through which this process sees `root` as the child does, or ""
-    // when no namespace can be had (not root).
-    std::string InMountNamespace(const std::string& script)
-    {
-        if (geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
-            return {};
-        const std::string ready = root.string() + "/.ready";
-        const std::string all =
-            "cd '" + root.string() + "' && " + script + " && touch '" + ready + "' && exec sleep 60";
-        mountChild = fork();
-        if (mountChild == 0) {
-            execlp("unshare", "unshare", "-m", "--propagation", "private", "sh", "-c", all.c_str(), nullptr);
-            _exit(127);
-        }
-        for (int i = 0; i < 500 && !fs::exists(ready); ++i)
-            usleep(10000);
-        if (!fs::exists(ready))
-            return {};
-        return "/proc/" + std::to_string(mountChild) + "/root" + root.string();
-    }
+    // Mounts of the test's own (MountNamespace.h): the path to `root` as they show it.
+    std::string InMountNamespace(const std::string& script) { return mounts.Enter(root, script); }
 
     fs::path root;
     std::string oldDataHome;
     bool hadDataHome = false;
-    pid_t mountChild = -1;
+    TMountNamespace mounts;
 };
