@@ -123,6 +123,9 @@ std::vector<TRemovalStep> CheckRemoval(const TScannedNames& names, const TNodeSi
         const TScannedEntry entry{step.Folder, step.Folder ? 0 : sizes.SizeOf(node), diskUsage};
         step.Message = CheckScannedEntry(step.Path, entry);
         step.State = step.Message.empty() ? TRemovalStep::Ready : TRemovalStep::Refused;
+        struct stat st;
+        step.SharedInode =
+            diskUsage && !step.Folder && entry.Figure > 0 && lstat(step.Path.c_str(), &st) == 0 && st.st_nlink > 1;
         steps.push_back(std::move(step));
     }
     return steps;
@@ -152,6 +155,7 @@ TRemovalOutcome RemoveNodes(TTreeModel& tree, const TScannedNames& names, TNodeS
                             const std::vector<TRemovalStep>& steps, TRemovalKind kind)
 {
     TRemovalOutcome outcome;
+    bool shared = false;
     for (const TRemovalStep& step : steps) {
         switch (step.State) {
         case TRemovalStep::Ready:
@@ -172,9 +176,14 @@ TRemovalOutcome RemoveNodes(TTreeModel& tree, const TScannedNames& names, TNodeS
             if (step.Node)
                 RemoveScannedNode(tree, names, sizes, step.Node);
             ++outcome.Removed;
+            shared = shared || step.SharedInode;
             break;
         }
     }
+    // Another link of the inode may be anywhere in the tree: a new scan of the whole
+    // tree finds it.
+    if (shared && tree.GetFirstNode())
+        outcome.Refresh.push_back(tree.GetFirstNode());
     return outcome;
 }
 

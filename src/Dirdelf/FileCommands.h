@@ -37,7 +37,8 @@ struct TRemovalOutcome {
     std::vector<std::string> Failures; // the first entry that could not be removed, each
     // The trash cannot be had for these (their paths): permanent removal is to be offered.
     std::vector<TTreeNode*> NoTrash;
-    // Folders that were removed in part: to be scanned again.
+    // Folders that were removed in part, or (with disk usage) the top node when an
+    // inode's blocks move to another of its links: to be scanned again.
     std::vector<TTreeNode*> Refresh;
     std::string Message() const; // the lines to show, empty when all went well
 };
@@ -54,6 +55,9 @@ struct TRemovalStep {
     TTreeNode* Node = nullptr;
     std::string Path; // as scanned, without a trailing "/"
     bool Folder = false;
+    // With disk usage: a file that carried its inode's blocks while other links of it
+    // stay, which a new scan counts at another link.
+    bool SharedInode = false;
     enum TState { Ready, Refused, Done, NoTrash, Failed } State = Ready;
     std::string Message; // why it was refused, or what failed
 };

@@ -173,6 +173,37 @@ TEST_F(DirFormFiles, TrashAndPermanentRemovalLeaveTheTreeOfANewScan)
     }
 }
 
+// With disk usage an inode's blocks are counted at the first of its links the scan meets:
+// when that link goes while another stays, the tree is scanned again and gets the figures
+// a new scan gives.
+TEST_F(DirFormFiles, WithDiskUsageTheLinkThatCarriedTheBlocksGoes)
+{
+    MakeFixture(Root());
+    TScanOptions diskUsage;
+    diskUsage.DiskUsage = true;
+    std::ofstream(Root() / "hard1") << std::string(2 * MiB, 'h'); // blocks on disk, both links
+    TDirForm form;
+    form.show();
+    form.StartScan(RootPath(), diskUsage);
+    ASSERT_TRUE(WaitFinished(form));
+    // The link whose label shows the blocks.
+    std::string carrier;
+    for (const char* link : {"hard1", "a/hard2"}) {
+        const TNodeText text = Node(form, RootPath() + link)->Text();
+        if (!std::string_view(text).starts_with("    0.0  "))
+            carrier = link;
+    }
+    ASSERT_FALSE(carrier.empty());
+    QSignalSpy done(&form, &TDirForm::RefreshDone);
+    Select(form, {carrier});
+    AnswerOk();
+    form.Papperskorg->trigger();
+    ASSERT_TRUE(done.wait(20000));
+    TTreeModel fresh;
+    ScanAndWait(RootPath(), fresh, diskUsage);
+    EXPECT_EQ(TreeLines(form.Tree()), TreeLines(fresh));
+}
+
 // One confirmation for several selected nodes (a node inside another selected one counts
 // with it): it names the count, the files and the size freed, a hard-linked file's bytes
 // only with its last link. Cancel leaves everything; the check box stops the questions.
