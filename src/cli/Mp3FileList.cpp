@@ -1,10 +1,10 @@
 #include "Mp3FileList.h"
 
 #include "CliFailure.h"
-#include "OpenFolderPath.h"
 #include "ScanRun.h"
 
 #include "MpegInfo/FileSystem.h"
+#include "Scan/OpenFolderPath.h"
 #include "Scan/TScanSink.h"
 
 #include <algorithm>
