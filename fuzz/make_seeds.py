@@ -355,6 +355,16 @@ def file_tags_seeds():
     }
 
 
+def rename_log_seeds():
+    return {
+        "name": b"Alfa - Nordljus.mp3",
+        "awkward": b"new\nline\ttab\\ \xff\xfe AC/DC: Why?.MP3",
+        "long": "\u8a9e".encode() * 100 + b".mp3",
+        "field": b"new\\nline\\ttab\\\\ \\xff.mp3",
+        "line": b"/m/a_b.mp3\t/m/a b.mp3\t4096\t1767225600.000000005\t2049\t131075",
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_seeds.py OUT_DIR")
@@ -370,6 +380,7 @@ def main():
         "cli_options": cli_options_seeds(),
         "ncdu_export": ncdu_export_seeds(),
         "file_tags": file_tags_seeds(),
+        "rename_log": rename_log_seeds(),
     }
     for target, seeds in targets.items():
         folder = os.path.join(out, target)
