@@ -160,13 +160,12 @@ void TListTree::Add(std::string_view path, const TListEntry& entry)
             throw TListPathError(Quoted(path.substr(0, prefix)) + " is listed as a file and has entries below it");
         }
     }
+    // A path without names ("/", ".") ends in "/" or ".": the top folder.
     if (!names.empty()) {
         bool made = false;
         at = Child(at, names.back(), true, made);
         if (made && folder)
             Node(at).Flags = IsFolder;
-    } else if (!folder) {
-        throw TListPathError(Quoted(path) + " names the top folder, and is listed as a file");
     }
     TNode& node = Node(at);
     if (((node.Flags & IsFolder) != 0) != folder) {
@@ -180,7 +179,8 @@ void TListTree::Add(std::string_view path, const TListEntry& entry)
     node.DiskBytes = entry.DiskBytes;
     node.Inode = entry.Inode;
     node.Links = static_cast<uint32_t>(std::min<uint64_t>(entry.Links, std::numeric_limits<uint32_t>::max()));
-    node.Mode = entry.Mode;
+    // A kind of file the path contradicts ("/a/" of a link) is left to the path.
+    node.Mode = entry.Mode && S_ISDIR(entry.Mode) == folder ? entry.Mode : 0;
     if (at == 0)
         FTopListed = true;
 }
