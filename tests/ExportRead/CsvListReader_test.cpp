@@ -17,10 +17,10 @@ TWordList Csv(const std::string& text, const TScanOptions& options = {})
 
 TEST(CsvList, TheSampleGivesItsTree)
 {
-    EXPECT_EQ(Csv(ListSample("sample.csv")),
-              (TWordList{"R:/lab/proj/", "D:empty", "E=0", "F:notes, \"draft\".txt=524288", "D:raw",
-                         "F:run1.dat=3145728", "F:run2.dat=1048576", "E=4194304", "F:run1-link.dat=3145728",
-                         "E=7864320"}));
+    EXPECT_EQ(
+        Csv(ListSample("sample.csv")),
+        (TWordList{"R:/lab/proj/", "D:empty", "E=0", "F:notes, \"draft\".txt=524288", "D:raw", "F:run1.dat=3145728",
+                   "F:run2.dat=1048576", "E=4194304", "F:run1-link.dat=3145728", "E=7864320"}));
     // Disk usage: 512-byte blocks, the hard-linked inode 11 once, the folders' own blocks.
     TScanOptions disk;
     disk.DiskUsage = true;

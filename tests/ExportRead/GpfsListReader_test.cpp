@@ -12,8 +12,8 @@ TEST(GpfsList, TheSampleGivesItsTree)
 {
     const std::string sample = ListSample("sample.gpfs-list");
     EXPECT_EQ(ListWords(TListFormat::GpfsList, sample),
-              (TWordList{"R:/gpfs/fs1/proj/", "F:anteckningar \xC3\xA5r 1.txt=524288", "D:raw",
-                         "F:run 2%.dat=1048576", "F:run1.dat=3145728", "E=4194304", "E=4718592"}));
+              (TWordList{"R:/gpfs/fs1/proj/", "F:anteckningar \xC3\xA5r 1.txt=524288", "D:raw", "F:run 2%.dat=1048576",
+                         "F:run1.dat=3145728", "E=4194304", "E=4718592"}));
     TScanOptions disk;
     disk.DiskUsage = true;
     EXPECT_EQ(ListWords(TListFormat::GpfsList, sample, disk).back(),
@@ -30,8 +30,7 @@ TEST(GpfsList, EscapedNamesAreDecoded)
                              "4 1 0 8 -- /g/bad%E5\n"
                              "5 1 0 9 -- /g/x%20--%20y\n";
     EXPECT_EQ(ListWords(TListFormat::GpfsList, text),
-              (TWordList{"R:/g/", "F:100%=6", "F:a b=5", "F:bad\xE5=8", "F:two\nlines\ttab=7", "F:x -- y=9",
-                         "E=35"}));
+              (TWordList{"R:/g/", "F:100%=6", "F:a b=5", "F:bad\xE5=8", "F:two\nlines\ttab=7", "F:x -- y=9", "E=35"}));
 }
 
 TEST(GpfsList, AMalformedRecordIsNamedByItsLine)

@@ -14,8 +14,9 @@ const std::string Header = "Path\tReplication\tModificationTime\tAccessTime\tPre
 std::string Row(const std::string& path, const std::string& replication, const std::string& size,
                 const std::string& permission, const std::string& delimiter = "\t")
 {
-    const std::string fields[] = {path, replication, "2026-11-02 09:14", "2026-11-02 09:14", "134217728", "1",
-                                  size, "0", "0", permission, "anna", "hadoop"};
+    const std::string fields[] = {
+        path,   replication, "2026-11-02 09:14", "2026-11-02 09:14", "134217728", "1", size, "0", "0", permission,
+        "anna", "hadoop"};
     std::string row;
     for (const std::string& field : fields)
         row += (row.empty() ? "" : delimiter) + field;

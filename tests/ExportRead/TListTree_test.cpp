@@ -43,10 +43,9 @@ std::string Refused(const std::vector<std::string>& paths)
 
 TEST(ListTree, LinesInAnyOrderGiveOneDepthFirstSequence)
 {
-    std::vector<TLine> lines = {{"/d/p/b/x", 5}, {"/d/p/a", 1}, {"/d/p/b/y/z", 2}, {"/d/p/c/", 0, 0, true},
-                                {"/d/p", 0, 0, true}};
-    const TWordList expected = {"R:/d/p/", "F:a=1", "D:b", "F:x=5", "D:y", "F:z=2", "E=2", "E=7", "D:c", "E=0",
-                                "E=8"};
+    std::vector<TLine> lines = {
+        {"/d/p/b/x", 5}, {"/d/p/a", 1}, {"/d/p/b/y/z", 2}, {"/d/p/c/", 0, 0, true}, {"/d/p", 0, 0, true}};
+    const TWordList expected = {"R:/d/p/", "F:a=1", "D:b", "F:x=5", "D:y", "F:z=2", "E=2", "E=7", "D:c", "E=0", "E=8"};
     std::sort(lines.begin(), lines.end(), [](const TLine& a, const TLine& b) { return a.Path < b.Path; });
     do {
         ASSERT_EQ(Replayed(lines), expected);
@@ -109,8 +108,8 @@ TEST(ListTree, PathsThatNameNoOneTreeAreRefused)
 TEST(ListTree, TheReplayCountsAsAScanWithTheSameOptions)
 {
     const std::vector<TLine> lines = {
-        {"/r", 4096, 4096, true},  {"/r/a", 10, 4096, false, 7, 2}, {"/r/s/b", 10, 4096, false, 7, 2},
-        {"/r/s", 0, 4096, true},   {"/r/.cache/c", 100, 8192},      {"/r/sparse", 1 << 20, 0},
+        {"/r", 4096, 4096, true}, {"/r/a", 10, 4096, false, 7, 2}, {"/r/s/b", 10, 4096, false, 7, 2},
+        {"/r/s", 0, 4096, true},  {"/r/.cache/c", 100, 8192},      {"/r/sparse", 1 << 20, 0},
         {"/r/big", INT64_MAX, 0},
     };
     EXPECT_EQ(Replayed(lines), (TWordList{"R:/r/", "F:a=10", "F:big=" + std::to_string(INT64_MAX), "D:s", "F:b=10",
@@ -121,8 +120,8 @@ TEST(ListTree, TheReplayCountsAsAScanWithTheSameOptions)
     // Disk usage: the inode of two links once, every folder's own blocks, dot-folders too.
     TScanOptions disk;
     disk.DiskUsage = true;
-    EXPECT_EQ(Replayed(lines, disk), (TWordList{"R:/r/", "D:.cache", "F:c=8192", "E=8192", "F:a=4096", "F:big=0",
-                                                "D:s", "F:b=0", "E=4096", "F:sparse=0", "E=20480"}));
+    EXPECT_EQ(Replayed(lines, disk), (TWordList{"R:/r/", "D:.cache", "F:c=8192", "E=8192", "F:a=4096", "F:big=0", "D:s",
+                                                "F:b=0", "E=4096", "F:sparse=0", "E=20480"}));
 }
 
 } // namespace
