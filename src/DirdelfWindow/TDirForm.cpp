@@ -93,6 +93,15 @@ void TDirForm::OpenExport(const std::string& file, const TScanOptions& options)
     StartThread(std::make_unique<TSpinThread>(TSpinThread::ExportReading(file, options), *FApplier), FExportName);
 }
 
+void TDirForm::OpenList(const std::string& file, TListFormat format, const TScanOptions& options)
+{
+    SetReadFromFile(true);
+    FExportName = ExportName(file);
+    FRootFolder = FExportName;
+    FFromList = true;
+    StartThread(std::make_unique<TSpinThread>(TSpinThread::ListReading(file, format, options), *FApplier), FExportName);
+}
+
 void TDirForm::StartThread(std::unique_ptr<TSpinThread> thread, const std::string& what)
 {
     setWindowTitle(QStringLiteral("Kör"));
@@ -118,7 +127,9 @@ void TDirForm::ScanFinished()
         } catch (const std::exception& e) {
             why = QString::fromStdString(e.what());
         }
-        TDialogs::ShowError(this, QStringLiteral("Exporten kunde inte läsas: ") + why);
+        TDialogs::ShowError(this, (FFromList ? QStringLiteral("Fillistan kunde inte läsas: ")
+                                             : QStringLiteral("Exporten kunde inte läsas: ")) +
+                                      why);
     }
     if (FTreemapTimer)
         FTreemapTimer->stop();

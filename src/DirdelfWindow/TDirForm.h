@@ -1,4 +1,5 @@
 #pragma once
+#include "ExportRead/FileListReader.h"
 #include "Scan/TScanOptions.h"
 
 #include <QWidget>
@@ -39,6 +40,9 @@ public:
     // damaged, cut short) is named in an error box when the reading ends, and the tree read
     // so far is removed: no part of a tree passes for the whole.
     void OpenExport(const std::string& file, const TScanOptions& options = {});
+    // The same for a file list of another engine in `format` (ExportRead/FileListReader.h):
+    // a list with a malformed line is named in an error box, and no tree is shown.
+    void OpenList(const std::string& file, TListFormat format, const TScanOptions& options = {});
     // A tree read from an export file: the commands that touch files ("+ ID3 tag",
     // "Justera MP3-namn") say so and do nothing.
     void SetReadFromFile(bool fromFile) { FReadFromFile = fromFile; }
@@ -107,5 +111,6 @@ private:
     std::unique_ptr<TBusyCursor> FCommandCursor;       // shown while it runs
     bool FSyncingSelection = false;
     bool FReadFromFile = false;
+    bool FFromList = false;  // the file read is a file list, not an export
     std::string FExportName; // the export being read, for its error box
 };

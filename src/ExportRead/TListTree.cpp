@@ -8,25 +8,27 @@
 #include <sys/stat.h>
 #include <unordered_set>
 
-// 56 bytes an entry, its name apart: the figures a scan gives a sink, and the links of the trie.
+// 40 bytes an entry, its name apart: its sizes, its kind, and the links of the trie. The
+// inode and link count of a file with hard links are kept beside (FLinks): few files have them.
 struct TListTree::TNode {
     uint64_t NameAt = 0; // in the name arena
     int64_t Bytes = 0;
     int64_t DiskBytes = 0;
-    uint64_t Inode = 0;
     uint32_t Parent = 0;
     uint32_t FirstChild = 0; // 0: none (node 0, the top, is nobody's child)
     uint32_t NextSibling = 0;
-    uint32_t Mode = 0;
-    uint32_t Links = 0; // saturating
     uint16_t NameLength = 0;
     uint8_t Flags = 0;
 };
+static_assert(sizeof(TListTree::TNode) <= 40);
 
 namespace {
 
 constexpr uint8_t IsFolder = 1;
-constexpr uint8_t HasLine = 2; // the list has a line of its own for the entry
+constexpr uint8_t HasLine = 2;   // the list has a line of its own for the entry
+constexpr uint8_t IsLink = 4;    // a symbolic link
+constexpr uint8_t IsOther = 8;   // a device, a FIFO, a socket
+constexpr uint8_t HasLinks = 16; // in FLinks
 
 constexpr size_t MaxNodes = std::numeric_limits<uint32_t>::max() - 1;
 
@@ -174,13 +176,22 @@ void TListTree::Add(std::string_view path, const TListEntry& entry)
         throw TListPathError(Quoted(path) + (node.Flags & HasLine ? " is listed as a folder and as a file"
                                                                   : " is listed as a file and has entries below it"));
     }
-    node.Flags |= HasLine;
+    node.Flags = static_cast<uint8_t>((node.Flags & IsFolder) | HasLine);
     node.Bytes = entry.Bytes;
     node.DiskBytes = entry.DiskBytes;
-    node.Inode = entry.Inode;
-    node.Links = static_cast<uint32_t>(std::min<uint64_t>(entry.Links, std::numeric_limits<uint32_t>::max()));
     // A kind of file the path contradicts ("/a/" of a link) is left to the path.
-    node.Mode = entry.Mode && S_ISDIR(entry.Mode) == folder ? entry.Mode : 0;
+    if (!folder && S_ISLNK(entry.Mode))
+        node.Flags |= IsLink;
+    else if (!folder && entry.Mode && !S_ISREG(entry.Mode))
+        node.Flags |= IsOther;
+    if (entry.Inode != 0 || entry.Links != 0) {
+        if (!folder && entry.Links > 1) {
+            node.Flags |= HasLinks;
+            FLinks[at] = {entry.Inode, entry.Links};
+        } else {
+            FLinks.erase(at);
+        }
+    }
     if (at == 0)
         FTopListed = true;
 }
@@ -198,13 +209,20 @@ std::string TListTree::RootPath(uint32_t root) const
 
 void TListTree::Replay(TScanSink& sink, const TScanOptions& options, const std::function<void()>& step) const
 {
-    const auto factsOf = [](const TNode& node) {
+    const auto factsOf = [this](uint32_t at) {
+        const TNode& node = Node(at);
         TEntryFacts facts;
         facts.ApparentBytes = node.Bytes;
         facts.DiskBytes = node.DiskBytes;
-        facts.Inode = node.Inode;
-        facts.Links = node.Links;
-        facts.Mode = node.Mode ? node.Mode : (node.Flags & IsFolder ? S_IFDIR | 0755 : S_IFREG | 0644);
+        if (node.Flags & HasLinks) {
+            const auto& [inode, links] = FLinks.at(at);
+            facts.Inode = inode;
+            facts.Links = links;
+        }
+        facts.Mode = node.Flags & IsFolder  ? S_IFDIR | 0755
+                     : node.Flags & IsLink  ? S_IFLNK | 0777
+                     : node.Flags & IsOther ? S_IFIFO | 0644
+                                            : S_IFREG | 0644;
         return facts;
     };
     const auto sortedChildren = [this](uint32_t folder) {
@@ -234,7 +252,7 @@ void TListTree::Replay(TScanSink& sink, const TScanOptions& options, const std::
     std::unordered_set<uint64_t> linkedInodes; // with DiskUsage: inodes of more than one link, counted
     size_t changes = 0;
 
-    sink.Root(RootPath(root), factsOf(Node(root)));
+    sink.Root(RootPath(root), factsOf(root));
     open.push_back({root, sortedChildren(root)});
     while (!open.empty()) {
         if (step && ++changes % 4096 == 0)
@@ -256,15 +274,16 @@ void TListTree::Replay(TScanSink& sink, const TScanOptions& options, const std::
         if (node.Flags & IsFolder) {
             if (name.front() == '.' && !options.DotFolders && !options.DiskUsage)
                 continue;
-            sink.Folder(name, factsOf(node));
+            sink.Folder(name, factsOf(at));
             open.push_back({at, sortedChildren(at)});
             continue;
         }
+        const TEntryFacts facts = factsOf(at);
         int64_t figure = options.DiskUsage ? node.DiskBytes : node.Bytes;
-        if (options.DiskUsage && node.Links > 1 && !linkedInodes.insert(node.Inode).second)
+        if (options.DiskUsage && (node.Flags & HasLinks) && !linkedInodes.insert(facts.Inode).second)
             figure = 0;
         figure = std::max<int64_t>(0, figure);
-        sink.File(name, figure, factsOf(node));
+        sink.File(name, figure, facts);
         frame.Sum = AddSizes(frame.Sum, figure);
     }
 }

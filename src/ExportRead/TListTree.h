@@ -4,8 +4,10 @@
 // then replayed depth first as the changes of a scan (TScanSink.h).
 //
 // The tree is a trie of names: one compact node per entry (its name in a shared arena,
-// links to its parent, first child and next sibling, its figures) and an open-addressed
-// table of node numbers to find a folder's child by name. Nothing else is kept per entry.
+// links to its parent, first child and next sibling, its sizes and kind) and an
+// open-addressed table of node numbers to find a folder's child by name. Nothing else is
+// kept per entry but the inode and link count of a file with several links. A device,
+// FIFO or socket is kept as "another kind" (passed on as a FIFO), permissions not at all.
 //
 // Paths:
 // - absolute ("/a/b") or relative ("a/b"), never both in one list; "//" and "." are
@@ -34,6 +36,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TScanSink;
@@ -72,8 +76,9 @@ public:
     // thousand changes (the scan thread posts the changes waiting then).
     void Replay(TScanSink& sink, const TScanOptions& options = {}, const std::function<void()>& step = {}) const;
 
-private:
     struct TNode;
+
+private:
     static constexpr size_t NodesPerChunk = 1 << 16;
     static constexpr size_t NameChunkBytes = 1 << 20;
 
@@ -87,8 +92,9 @@ private:
     std::vector<std::unique_ptr<TNode[]>> FNodes;
     size_t FCount = 0;
     std::vector<std::unique_ptr<char[]>> FNames;
-    size_t FNameUsed = NameChunkBytes; // in the last chunk
-    std::vector<uint32_t> FTable;      // node numbers, 0 for an empty slot
+    size_t FNameUsed = NameChunkBytes;                                  // in the last chunk
+    std::vector<uint32_t> FTable;                                       // node numbers, 0 for an empty slot
+    std::unordered_map<uint32_t, std::pair<uint64_t, uint64_t>> FLinks; // inode and links of a file of several links
     size_t FTableUsed = 0;
     enum { NoPaths, Absolute, Relative } FKind = NoPaths;
     bool FTopListed = false;
