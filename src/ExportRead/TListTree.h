@@ -79,8 +79,8 @@ public:
     struct TNode;
 
 private:
-    static constexpr size_t NodesPerChunk = 1 << 16;
-    static constexpr size_t NameChunkBytes = 1 << 20;
+    static constexpr size_t NodesPerChunk = 1 << 12;
+    static constexpr size_t NameChunkBytes = 1 << 16; // a name of 65535 bytes fits
 
     TNode& Node(uint32_t at);
     const TNode& Node(uint32_t at) const;
