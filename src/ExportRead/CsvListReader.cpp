@@ -84,14 +84,21 @@ void ReadCsvList(TExportInput& input, TListTree& tree)
         } while (line.empty());
         start = lines.Number();
         record.assign(line);
-        while (SplitRecord(record, fields, lines, start) == TSplit::OpenQuote) {
+        // Quotes come in pairs in a whole record: while their count is odd, a quoted field
+        // goes on past the line's end. Counted a line at a time, so that a record of many
+        // lines is split once.
+        bool open = std::count(line.begin(), line.end(), '"') % 2 != 0;
+        while (open) {
             if (!lines.Next(line))
                 lines.Fail(start, "a quoted field that is never closed");
             if (record.size() + line.size() >= TListLines::MaxLineBytes)
                 lines.Fail(start, "a record longer than 16 MiB: no file list");
             record.push_back('\n');
             record.append(line);
+            open ^= std::count(line.begin(), line.end(), '"') % 2 != 0;
         }
+        if (SplitRecord(record, fields, lines, start) == TSplit::OpenQuote)
+            lines.Fail(start, "a quoted field that is never closed");
         return true;
     };
 

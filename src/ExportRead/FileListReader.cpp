@@ -6,6 +6,32 @@
 #include "ExportRead/TExportInput.h"
 #include "ExportRead/TListTree.h"
 
+namespace {
+
+// The input, with `step` called before each chunk is read: a long list that is read whole
+// before the first change can still be stopped.
+class TSteppedInput final : public TExportInput {
+public:
+    TSteppedInput(TExportInput& input, const std::function<void()>& step)
+        : FInput(input)
+        , FStep(step)
+    {
+    }
+    size_t Read(char* buffer, size_t size, size_t offset) override
+    {
+        if (FStep)
+            FStep();
+        return FInput.Read(buffer, size, offset);
+    }
+    const std::string& Name() const override { return FInput.Name(); }
+
+private:
+    TExportInput& FInput;
+    const std::function<void()>& FStep;
+};
+
+} // namespace
+
 const char* const ListFormatNames = "csv|hdfs-oiv|gpfs-list";
 
 std::optional<TListFormat> ListFormatNamed(std::string_view name)
@@ -23,15 +49,16 @@ void ReadFileList(TExportInput& input, TListFormat format, TScanSink& sink, cons
                   const std::function<void()>& step)
 {
     TListTree tree;
+    TSteppedInput stepped(input, step);
     switch (format) {
     case TListFormat::Csv:
-        ReadCsvList(input, tree);
+        ReadCsvList(stepped, tree);
         break;
     case TListFormat::HdfsOiv:
-        ReadHdfsOivList(input, tree);
+        ReadHdfsOivList(stepped, tree);
         break;
     case TListFormat::GpfsList:
-        ReadGpfsList(input, tree);
+        ReadGpfsList(stepped, tree);
         break;
     }
     if (tree.Empty())

@@ -5,7 +5,9 @@
 // then replayed depth first. The formats: CsvListReader.h, HdfsOivListReader.h,
 // GpfsListReader.h. A list that cannot be read, has a malformed line or names no path
 // throws TExportError "LIST: line N: what" (or "LIST: why"), before the sink has had any
-// change: the tree is whole or not given at all.
+// change: the tree is whole or not given at all. `step` (if set) is called before each
+// chunk of the list is read and every few thousand changes of the replay (the scan thread
+// posts the changes waiting then, and ends a stopped reading).
 
 #include "Scan/TScanOptions.h"
 
