@@ -87,7 +87,9 @@ void ReadCsvList(TExportInput& input, TListTree& tree)
         // Quotes come in pairs in a whole record: while their count is odd, a quoted field
         // goes on past the line's end. Counted a line at a time, so that a record of many
         // lines is split once.
-        bool open = std::count(line.begin(), line.end(), '"') % 2 != 0;
+        // A stray quote in the first line is named at once, not taken for a field that goes on.
+        bool open = std::count(line.begin(), line.end(), '"') % 2 != 0 &&
+                    SplitRecord(record, fields, lines, start) == TSplit::OpenQuote;
         while (open) {
             if (!lines.Next(line))
                 lines.Fail(start, "a quoted field that is never closed");

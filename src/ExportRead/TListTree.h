@@ -69,8 +69,6 @@ public:
     void Add(std::string_view path, const TListEntry& entry);
     // Whether any path was entered.
     bool Empty() const { return FCount == 1 && !FTopListed; }
-    // The entries entered (folders made for a path's ancestors too), the top counted.
-    size_t Count() const { return FCount; }
 
     // The changes of a scan of the tree, into `sink`. `step` (if set) is called every few
     // thousand changes (the scan thread posts the changes waiting then).
