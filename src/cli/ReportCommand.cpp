@@ -4,7 +4,7 @@
 #include "CliOutput.h"
 #include "Commands.h"
 #include "FileAnalysis.h"
-#include "OpenFolderPath.h"
+#include "Scan/OpenFolderPath.h"
 #include "ScanRun.h"
 
 #include "Dirdelf/LocaleRanks.h"
