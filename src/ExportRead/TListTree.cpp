@@ -125,6 +125,8 @@ uint32_t TListTree::Child(uint32_t parent, std::string_view name, bool make, boo
 
 void TListTree::Add(std::string_view path, const TListEntry& entry)
 {
+    if (FTable.empty())
+        throw std::logic_error("a path added to a list tree after its replay");
     if (path.empty())
         throw TListPathError("an empty path");
     if (path.find('\0') != std::string_view::npos)
@@ -207,8 +209,9 @@ std::string TListTree::RootPath(uint32_t root) const
     return path.empty() ? "./" : path;
 }
 
-void TListTree::Replay(TScanSink& sink, const TScanOptions& options, const std::function<void()>& step) const
+void TListTree::Replay(TScanSink& sink, const TScanOptions& options, const std::function<void()>& step)
 {
+    std::vector<uint32_t>().swap(FTable);
     const auto factsOf = [this](uint32_t at) {
         const TNode& node = Node(at);
         TEntryFacts facts;

@@ -71,8 +71,10 @@ public:
     bool Empty() const { return FCount == 1 && !FTopListed; }
 
     // The changes of a scan of the tree, into `sink`. `step` (if set) is called every few
-    // thousand changes (the scan thread posts the changes waiting then).
-    void Replay(TScanSink& sink, const TScanOptions& options = {}, const std::function<void()>& step = {}) const;
+    // thousand changes (the scan thread posts the changes waiting then). The table that finds
+    // a child by name is let go of first, so that the sink's own tree has its room: no path
+    // can be added after.
+    void Replay(TScanSink& sink, const TScanOptions& options = {}, const std::function<void()>& step = {});
 
     struct TNode;
 
