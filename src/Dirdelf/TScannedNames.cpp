@@ -3,6 +3,7 @@
 #include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeModel.h"
 
+#include <algorithm>
 #include <vector>
 
 TScannedNames::TScannedNames(TTreeModel& tree, std::string rootFolder)
@@ -32,8 +33,8 @@ std::string TScannedNames::NameOf(const TTreeNode* node) const
 {
     if (!node->Parent() && !FRootFolder.empty())
         return FRootFolder;
-    if (auto kept = FNames.find(TTreeModel::NodeId(node)); kept != FNames.end())
-        return kept->second.Name;
+    if (std::string_view kept; Kept(TTreeModel::NodeId(node), kept))
+        return std::string(kept);
     return LabelGives(node);
 }
 
@@ -54,18 +55,43 @@ std::string TScannedNames::PathOf(const TTreeNode* node) const
     return path;
 }
 
-void TScannedNames::Keep(const TTreeNode* node, std::string name)
+bool TScannedNames::Kept(uint32_t number, std::string_view& name) const
+{
+    if (number >= FKeptRefs.size() || FKeptRefs[number] == None)
+        return false;
+    name = FKeptText.At(FKeptRefs[number]);
+    return true;
+}
+
+void TScannedNames::Put(uint32_t number, std::string_view name)
+{
+    if (number >= FKeptRefs.size())
+        FKeptRefs.resize(std::max<size_t>(size_t{number} + 1, FKeptRefs.size() * 3 / 2), None);
+    if (FKeptRefs[number] == None)
+        ++FKeptCount;
+    FKeptRefs[number] = FKeptText.Add(name);
+}
+
+void TScannedNames::Forget(uint32_t number)
+{
+    if (number < FKeptRefs.size() && FKeptRefs[number] != None) {
+        FKeptRefs[number] = None;
+        --FKeptCount;
+    }
+}
+
+void TScannedNames::Keep(const TTreeNode* node, std::string_view name)
 {
     if (LabelGives(node) == name)
-        FNames.erase(TTreeModel::NodeId(node));
+        Forget(TTreeModel::NodeId(node));
     else
-        FNames.insert_or_assign(TTreeModel::NodeId(node), TKept{node, std::move(name)});
+        Put(TTreeModel::NodeId(node), name);
 }
 
 void TScannedNames::Renamed(const TTreeNode* node, std::string name)
 {
     if (Tracked(node))
-        Keep(node, std::move(name));
+        Keep(node, name);
 }
 
 void TScannedNames::Listed(const TTreeNode* node, std::string_view name)
@@ -74,7 +100,7 @@ void TScannedNames::Listed(const TTreeNode* node, std::string_view name)
         return;
     const TNodeText text = node->Text();
     if (LabelName(text) != name)
-        FNames.insert_or_assign(TTreeModel::NodeId(node), TKept{node, std::string(name)});
+        Put(TTreeModel::NodeId(node), name);
 }
 
 void TScannedNames::FileAdded(TTreeNode* node, std::string_view name, int64_t, const TEntryFacts&)
@@ -91,24 +117,20 @@ void TScannedNames::FolderAdded(TTreeNode* node)
 
 void TScannedNames::NodeRemoving(TTreeNode* node)
 {
-    if (FNames.empty())
+    if (FKeptCount == 0)
         return;
-    // A removed node's number goes to a later node: forget the subtree's names, by
-    // whichever is shorter, the subtree or the names kept.
+    // A removed node's number goes to a later node: forget the subtree's names (a walk
+    // over the subtree, which the removal costs anyway).
     const uint32_t count = node->SubtreeCount();
-    if (count <= FNames.size()) {
-        const TTreeNode* n = node;
-        for (uint32_t i = 0; i < count && n; ++i, n = FTree.GetNext(n))
-            FNames.erase(TTreeModel::NodeId(n));
-    } else {
-        std::erase_if(FNames, [node](const auto& kept) { return TTreeModel::IsInSubtree(kept.second.Node, node); });
-    }
+    const TTreeNode* n = node;
+    for (uint32_t i = 0; i < count && n; ++i, n = FTree.GetNext(n))
+        Forget(TTreeModel::NodeId(n));
 }
 
 void TScannedNames::TextChanging(TTreeNode* node)
 {
     FChanging = nullptr;
-    if (!Tracked(node) || FNames.contains(TTreeModel::NodeId(node)))
+    if (std::string_view kept; !Tracked(node) || Kept(TTreeModel::NodeId(node), kept))
         return;
     FChanging = node;
     FChangingName = LabelGives(node);
@@ -121,5 +143,5 @@ void TScannedNames::TextChanged(TTreeNode* node)
     FChanging = nullptr;
     const TNodeText text = node->Text();
     if (LabelName(text) != FChangingName)
-        FNames.insert_or_assign(TTreeModel::NodeId(node), TKept{node, std::move(FChangingName)});
+        Put(TTreeModel::NodeId(node), FChangingName);
 }

@@ -1,11 +1,12 @@
 #pragma once
+#include "Dirdelf/TTextArena.h"
 #include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeObserver.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 class TTreeModel;
 class TTreeNode;
@@ -23,6 +24,10 @@ class TTreeNode;
 //
 // It hears the scan as the applier's listener (FileAdded, FolderAdded) and the tree as
 // one of its observers; `tree` must outlive it. Main thread only.
+//
+// A kept name costs its bytes (in an arena of its own) and, once any name is kept, 4 bytes
+// for every node number: "Alfabetisera" on a million names with blanks adds about 25 MB,
+// no allocation per name.
 class TScannedNames : public TTreeApplier::TListener, private TTreeObserver {
 public:
     // `rootFolder`: the scanned folder, absolute, ending in "/"; empty for a tree read from
@@ -55,20 +60,24 @@ private:
     bool Tracked(const TTreeNode* node) const;
     // The name that the node's label gives.
     static std::string LabelGives(const TTreeNode* node);
-    void Keep(const TTreeNode* node, std::string name);
+    void Keep(const TTreeNode* node, std::string_view name);
+    // The kept name of a node number, if any.
+    bool Kept(uint32_t number, std::string_view& name) const;
+    void Put(uint32_t number, std::string_view name);
+    void Forget(uint32_t number);
 
     // TTreeObserver
     void NodeRemoving(TTreeNode* node) override;
     void TextChanging(TTreeNode* node) override;
     void TextChanged(TTreeNode* node) override;
 
-    struct TKept {
-        const TTreeNode* Node;
-        std::string Name;
-    };
     TTreeModel& FTree;
     const std::string FRootFolder;
-    std::unordered_map<uint32_t, TKept> FNames; // by TTreeModel::NodeId
-    const TTreeNode* FChanging = nullptr;       // whose label is changing, its name not kept
+    // By TTreeModel::NodeId: the reference of the node's kept name in FKeptText, or None.
+    static constexpr uint32_t None = UINT32_MAX;
+    std::vector<uint32_t> FKeptRefs;
+    TTextArena FKeptText; // a replaced or forgotten name's bytes stay until the tree goes
+    size_t FKeptCount = 0;
+    const TTreeNode* FChanging = nullptr; // whose label is changing, its name not kept
     std::string FChangingName;
 };

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-// The trash of the freedesktop trash specification, without a desktop library.
+// The freedesktop.org trash, as desktops share it, without a desktop library.
 //
 // An entry goes to the trash of its own file system, by one rename(2), never by a copy:
 // the home trash ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash) when the entry lies on

@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "ModalAnswer.h"
-#include "MountNamespace.h"
+#include "PrivateMounts.h"
 
 #include "Dirdelf/TScannedNames.h"
 #include "Dirdelf/TTreeModel.h"
@@ -472,11 +472,13 @@ TEST_F(DirFormFiles, OpenInFileManagerOpensTheFolder)
 // good, and nothing lands in the home trash on the other file system.
 TEST_F(DirFormFiles, WithoutATrashPermanentRemovalIsOffered)
 {
-    TMountNamespace mounts;
-    const std::string inside =
-        mounts.Enter(Root(), "mkdir m && mount -t tmpfs t m && mkdir m/d && echo x > m/d/f && touch m/.Trash-$(id -u)");
-    if (inside.empty())
-        GTEST_SKIP() << "needs root for a private mount namespace";
+    if (const std::string why = TPrivateMounts::Unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const TPrivateMounts mounts("cd '" + Root().string() +
+                                "' && mkdir m && mount -t tmpfs t m && mkdir m/d && echo x > m/d/f && "
+                                "touch m/.Trash-$(id -u)");
+    ASSERT_TRUE(mounts.Ready()) << mounts.Error();
+    const std::string inside = mounts.Inside(Root().string());
     TDirForm form;
     form.show();
     form.StartScan(inside + "/m/");

@@ -1,7 +1,7 @@
 #pragma once
 // Folders for the removal tests: a scratch folder, a home trash inside it, and file
-// systems of their own (MountNamespace.h).
-#include "MountNamespace.h"
+// systems of their own (PrivateMounts.h).
+#include "PrivateMounts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ protected:
     }
     void TearDown() override
     {
+        mounts.reset();
         if (hadDataHome)
             setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
         else
@@ -56,11 +58,22 @@ protected:
     }
     fs::path HomeTrash() const { return root / "data/Trash"; }
 
-    // Mounts of the test's own (MountNamespace.h): the path to `root` as they show it.
-    std::string InMountNamespace(const std::string& script) { return mounts.Enter(root, script); }
+    // Runs `script` in `root` in a mount namespace of the test's own (PrivateMounts.h);
+    // the path to `root` as the namespace shows it, or "" when none can be had.
+    std::string InMountNamespace(const std::string& script)
+    {
+        if (!TPrivateMounts::Unavailable().empty())
+            return {};
+        mounts = std::make_unique<TPrivateMounts>("cd '" + root.string() + "' && " + script);
+        if (!mounts->Ready()) {
+            ADD_FAILURE() << "the mounts were not made: " << mounts->Error();
+            return {};
+        }
+        return mounts->Inside(root.string());
+    }
 
     fs::path root;
     std::string oldDataHome;
     bool hadDataHome = false;
-    TMountNamespace mounts;
+    std::unique_ptr<TPrivateMounts> mounts;
 };
