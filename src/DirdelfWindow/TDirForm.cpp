@@ -136,6 +136,17 @@ void TDirForm::OpenExport(const std::string& file, const TScanOptions& options)
                 options);
 }
 
+void TDirForm::OpenList(const std::string& file, TListFormat format, const TScanOptions& options)
+{
+    SetReadFromFile(true);
+    FExportName = ExportName(file);
+    FRootFolder = FExportName;
+    FFromList = true;
+    // The list's common folder is its top node's label.
+    StartThread(std::make_unique<TSpinThread>(TSpinThread::ListReading(file, format, options), *FTally), FExportName,
+                {}, options);
+}
+
 void TDirForm::StartThread(std::unique_ptr<TSpinThread> thread, const std::string& what, const std::string& rootFolder,
                            const TScanOptions& options)
 {
@@ -199,7 +210,9 @@ void TDirForm::ScanFinished()
         } catch (const std::exception& e) {
             why = QString::fromStdString(e.what());
         }
-        TDialogs::ShowError(this, QStringLiteral("Exporten kunde inte läsas: ") + why);
+        TDialogs::ShowError(this, (FFromList ? QStringLiteral("Fillistan kunde inte läsas: ")
+                                             : QStringLiteral("Exporten kunde inte läsas: ")) +
+                                      why);
     }
     if (FTreemapTimer)
         FTreemapTimer->stop();

@@ -1,4 +1,5 @@
 #pragma once
+#include "ExportRead/FileListReader.h"
 #include "Scan/TScanOptions.h"
 
 #include <QWidget>
@@ -49,6 +50,9 @@ public:
     // damaged, cut short) is named in an error box when the reading ends, and the tree read
     // so far is removed: no part of a tree passes for the whole.
     void OpenExport(const std::string& file, const TScanOptions& options = {});
+    // The same for a file list of another engine in `format` (ExportRead/FileListReader.h):
+    // a list with a malformed line is named in an error box, and no tree is shown.
+    void OpenList(const std::string& file, TListFormat format, const TScanOptions& options = {});
     TTreeModel& Tree() { return *FTree; }
     TTreeItemModel& ItemModel() { return *FItemModel; }
     // The name and path each node was scanned as; null until StartScan.
@@ -171,5 +175,6 @@ private:
     bool FSkipRemovalQuestion = false;     // turned off for the rest of the session
     std::unique_ptr<TRefreshRun> FRefresh; // "Uppdatera": the folders waiting, the scan running
     std::unique_ptr<TRemovalRun> FRemoval; // "Radera permanent…" under way
-    std::string FExportName;               // the export being read, for its error box
+    std::string FExportName;               // the export or list being read, for its error box
+    bool FFromList = false;                // the file read is a file list, not an export
 };

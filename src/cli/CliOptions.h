@@ -74,6 +74,10 @@ extern const TOptionUsage OneFileSystemOption;
 extern const TOptionUsage DiskUsageOption;
 // --from FILE: the tree read from an ncdu export instead of a scan (ScanSourceOf).
 extern const TOptionUsage FromExportOption;
+// --from-list FILE, --list-format F: the tree built from another engine's file list
+// (ScanSourceOf; the formats: ExportRead/FileListReader.h).
+extern const TOptionUsage FromListOption;
+extern const TOptionUsage ListFormatOption;
 TScanOptions ScanOptionsOf(const TCliOptions& options);
 
 // --tags v1|best, of the commands that render templates: whether a file without an ID3v1 tag
