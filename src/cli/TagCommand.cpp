@@ -40,6 +40,10 @@ int RunTag(const TCliOptions& options)
     const bool noAudio = analysis.Result == 0 ? !audio.IsValid() : analysis.Result < 0 && FileExists(files.front());
     if (noAudio && !options.Has("--force"))
         return ReportFailure("tag", files.front(), analysis.Failure + " (--force tags it all the same)");
+    // A file without an ID3v1 tag gets one whose album, year, comment and genre are those
+    // of the tag it has (ID3v2, else APE), not the placeholders of an empty record.
+    if (!remove && !noAudio)
+        UseBestValues(audio, ReadFileTags(audio));
     if (artist)
         audio.SetArtist(*artist);
     if (title)
