@@ -1,5 +1,8 @@
 #include "DirdelfWindow/TTreemapForm.h"
 
+#include "Dirdelf/ExportComparison.h"
+#include "Treemap/ChangeColours.h"
+
 #include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "DirdelfWindow/StatusLine.h"
@@ -7,6 +10,7 @@
 #include "TreemapPaint/TreemapPicture.h"
 #include "WindowKit/TSlotGuard.h"
 
+#include <QCheckBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,6 +40,16 @@ TTreemapForm::TTreemapForm(TTreeModel& tree, const TTreeSizes& sizes, const QStr
     UpButton->setFocusPolicy(Qt::NoFocus);
     UpButton->hide(); // shown while a folder below the root is
     connect(UpButton, &QToolButton::clicked, this, Guarded(this, [this] { ZoomOut(); }));
+    ChangeColouring = new QCheckBox(QStringLiteral("Färga efter ändring"), this);
+    ChangeColouring->setFocusPolicy(Qt::NoFocus);
+    ChangeColouring->setEnabled(false);
+    ChangeColouring->setAutoFillBackground(true);
+    ChangeColouring->move(4, 4);
+    ChangeColouring->resize(ChangeColouring->sizeHint());
+    connect(ChangeColouring, &QCheckBox::toggled, this, Guarded(this, [this] {
+                MakeDimmed();
+                update();
+            }));
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -144,13 +158,49 @@ void TTreemapForm::HighlightKind(std::optional<TFileKind> kind)
     update();
 }
 
+void TTreemapForm::SetComparison(std::shared_ptr<const TExportComparison> comparison)
+{
+    FComparison = std::move(comparison);
+    ChangeColouring->setEnabled(FComparison != nullptr);
+    if (!FComparison)
+        ChangeColouring->setChecked(false);
+    MakeDimmed();
+    update();
+}
+
+bool TTreemapForm::ColouringByChange() const
+{
+    return FComparison && ChangeColouring->isChecked();
+}
+
 void TTreemapForm::MakeDimmed()
 {
     FDimmed = QImage();
-    if (!FHighlight || FShown.Image.isNull())
+    if ((!FHighlight && !ColouringByChange()) || FShown.Image.isNull())
         return;
     FDimmed = FShown.Image.copy();
-    DimAllBut(FDimmed, FShown.Snapshot->Sizes, FShown.Tiles, *FHighlight);
+    if (ColouringByChange()) {
+        // A picture older than a removal may hold nodes that are gone: it keeps its shading.
+        const bool current = ShownIsCurrent();
+        PaintChanges(FDimmed, FShown.Snapshot->Sizes, FShown.Tiles, [this, current](uint32_t index) {
+            TTileChange tile;
+            const TNodeChange* change = current ? FComparison->ChangeOf(FShown.Snapshot->Nodes[index]) : nullptr;
+            if (!change)
+                return tile;
+            tile.Known = true;
+            tile.New = change->State == TNodeChange::TState::New;
+            tile.Colour = ChangeColour(change->Old, change->New);
+            return tile;
+        });
+        // The fills cover the names: they are written again over them.
+        if (current) {
+            const TSnapshot& shot = *FShown.Snapshot;
+            PaintTileNames(FDimmed, shot.Sizes, FShown.Tiles,
+                           [this, &shot](uint32_t i) { return FSizes.NameOf(shot.Nodes[i]); });
+        }
+    }
+    if (FHighlight)
+        DimAllBut(FDimmed, FShown.Snapshot->Sizes, FShown.Tiles, *FHighlight);
 }
 
 bool TTreemapForm::ShownIsCurrent() const

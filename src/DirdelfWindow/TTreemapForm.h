@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
+class TExportComparison;
 class QToolButton;
 class TTreeModel;
 class TTreeNode;
@@ -74,8 +76,14 @@ public:
     void HighlightKind(std::optional<TFileKind> kind);
     std::optional<TFileKind> HighlightedKind() const { return FHighlight; }
     const std::vector<TLegendItem>& Legend() const { return FShown.Legend; }
-    // The picture as the window shows it (dimmed for a highlighted kind).
-    const QImage& ShownImage() const { return FHighlight ? FDimmed : FShown.Image; }
+    // The picture as the window shows it (coloured by change, dimmed for a highlighted kind).
+    const QImage& ShownImage() const { return FHighlight || ColouringByChange() ? FDimmed : FShown.Image; }
+
+    // The tree window's comparison with an export (nullptr: none). "Färga efter ändring"
+    // is enabled while one is set; checked, the tiles show their changes (ChangeColour).
+    void SetComparison(std::shared_ptr<const TExportComparison> comparison);
+    QCheckBox* ChangeColouring = nullptr;
+    bool ColouringByChange() const;
 
 signals:
     void NodeClicked(TTreeNode* node);
@@ -132,6 +140,7 @@ private:
     int FOutlined = -1;
     TTreeNode* FZoom = nullptr;
     std::optional<TFileKind> FHighlight;
+    std::shared_ptr<const TExportComparison> FComparison;
     QImage FDimmed;
     QThreadPool FPool; // last: its destructor waits for a layout still running
 };
