@@ -6,9 +6,9 @@ namespace {
 
 constexpr TColour Grey{150, 150, 150};
 constexpr TColour Red{220, 30, 30};
-constexpr TColour Blue{30, 70, 220};
+constexpr TColour Blue{30, 40, 220};
 // The least tint of a change, so that a small one still shows.
-constexpr double LeastShare = 0.25;
+constexpr double LeastShare = 0.35;
 
 TColour Between(TColour from, TColour to, double share)
 {
