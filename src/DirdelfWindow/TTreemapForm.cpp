@@ -1,12 +1,11 @@
 #include "DirdelfWindow/TTreemapForm.h"
 
 #include "Dirdelf/ExportComparison.h"
-#include "Treemap/ChangeColours.h"
-
 #include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "DirdelfWindow/StatusLine.h"
 #include "MpegInfo/TextHelpers.h"
+#include "Treemap/ChangeColours.h"
 #include "TreemapPaint/TreemapPicture.h"
 #include "WindowKit/TSlotGuard.h"
 
@@ -400,9 +399,12 @@ bool TTreemapForm::event(QEvent* event)
         return true;
     }
     const int64_t bytes = FShown.Snapshot->Sizes.Size(chain.back());
-    QToolTip::showText(help->globalPos(),
-                       QString::fromStdString(FPathOf(FShown.Snapshot->Nodes[chain.back()])) + QLatin1Char('\n') +
-                           QString::fromStdString(Strip(SizeLabel(bytes))) + QStringLiteral(" (%1 byte)").arg(bytes),
-                       this);
+    const TTreeNode* node = FShown.Snapshot->Nodes[chain.back()];
+    QString tip = QString::fromStdString(FPathOf(node)) + QLatin1Char('\n') +
+                  QString::fromStdString(Strip(SizeLabel(bytes))) + QStringLiteral(" (%1 byte)").arg(bytes);
+    // With a comparison loaded, the tile's change since the export too.
+    if (const TNodeChange* change = FComparison ? FComparison->ChangeOf(node) : nullptr)
+        tip += QLatin1Char('\n') + QString::fromStdString(NodeChangeText(*change));
+    QToolTip::showText(help->globalPos(), tip, this);
     return true;
 }

@@ -18,8 +18,8 @@
 #include <vector>
 
 class QCheckBox;
-class TExportComparison;
 class QToolButton;
+class TExportComparison;
 class TTreeModel;
 class TTreeNode;
 
@@ -39,7 +39,9 @@ class TTreeNode;
 // shows only that tile's folder (a file's: the folder it is in), and Backspace or the
 // "Upp" button goes up one level; the caption then names the folder shown, "Trädkarta
 // <path>". A click on a kind in the legend darkens every tile but that kind's, and a
-// click on it again shows them all.
+// click on it again shows them all. With the tree window's comparison with an export
+// loaded, "Färga efter ändring" colours the tiles by their change since, and hovering
+// shows the change too.
 class TTreemapForm : public QWidget, private TTreeObserver {
     Q_OBJECT
 public:
