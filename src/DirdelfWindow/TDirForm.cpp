@@ -110,7 +110,9 @@ TDirForm::TDirForm(QWidget* parent)
 
 TDirForm::~TDirForm()
 {
-    // An export being read for a comparison posts to this window: let it end first.
+    // An export being read for a comparison posts to this window: stop it and let it end
+    // first.
+    FCompareStop->store(true);
     FComparePool.reset();
     // The scan's changes touch the tree and, through the item model, the view: stop it
     // while all of them still exist.

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -199,4 +200,5 @@ private:
     void DropComparison();
     std::unique_ptr<TTreeChangeWatch> FComparisonWatch;
     std::unique_ptr<QThreadPool> FComparePool; // reads the export to compare with
+    std::shared_ptr<std::atomic<bool>> FCompareStop = std::make_shared<std::atomic<bool>>(false);
 };

@@ -16,6 +16,7 @@
 #include <QThreadPool>
 
 #include <exception>
+#include <stdexcept>
 
 void TDirForm::DropComparison()
 {
@@ -43,13 +44,17 @@ void TDirForm::JamforExportClick()
     UpdateFileActions();
     const std::string file = chosen.toStdString();
     const TScanOptions options = FScanOptions;
-    FComparePool->start([this, file, options] {
+    FComparePool->start([this, file, options, stop = FCompareStop] {
         auto before = std::make_shared<TSizeTree>();
         QString error;
         try {
             TExportFile input(file);
             TSizeTreeSink sink(*before);
-            ReadNcduExport(input, sink, options);
+            // A window that closes does not wait for the rest of a large export.
+            ReadNcduExport(input, sink, options, [&stop] {
+                if (stop->load())
+                    throw std::runtime_error("the comparison was stopped");
+            });
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
             before.reset();
