@@ -203,6 +203,22 @@ TEST_F(CompareTest, AnUnreadableExportIsNamedAndTheComparisonStays)
     EXPECT_EQ(form.Tree().Count(), nodes);
 }
 
+// A window closed while its export is read: the reading stops or ends, and what it posts
+// never reaches the window that went.
+TEST_F(CompareTest, AWindowClosedWhileTheExportIsReadGoesQuietly)
+{
+    auto form = std::make_unique<TDirForm>();
+    form->StartScan(RootPath());
+    ASSERT_TRUE(WaitFinished(*form));
+    answers.ExportFile = QString::fromStdString(ExportFile);
+    form->JamforExport->trigger();
+    EXPECT_TRUE(form->ComparisonReading());
+    EXPECT_FALSE(form->JamforExport->isEnabled()); // one reading at a time
+    form.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answers.Errors.isEmpty());
+}
+
 TEST_F(CompareTest, ATreeReadFromAnExportComparesToo)
 {
     TDirForm form;
