@@ -69,7 +69,8 @@ struct TParsedCommand {
 TParsedCommand ParseCliOptions(const TCommandUsage& command, const CliArgs& args);
 
 // The options of a scan, which every command that scans takes alike: -x or
-// --one-file-system, --disk-usage; and what they ask of the scan.
+// --one-file-system, --disk-usage, --threads N; and what they ask of the scan.
 extern const TOptionUsage OneFileSystemOption;
 extern const TOptionUsage DiskUsageOption;
+extern const TOptionUsage ThreadsOption; // its value is checked when the words are parsed
 TScanOptions ScanOptionsOf(const TCliOptions& options);

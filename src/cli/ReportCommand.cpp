@@ -176,6 +176,7 @@ const TCommand ReportCommand{
          {"--sort-by", "ITEM", "order the files in each group by a rendered item"},
          {"--escape", "none|csv|spreadsheet|html", "inserted values: as they are, CSV fields, CSV for spreadsheets, HTML"},
          OneFileSystemOption,
+         ThreadsOption,
      }},
     RunReport};
 // clang-format on

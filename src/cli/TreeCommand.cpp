@@ -89,6 +89,7 @@ const TCommand TreeCommand{
          {"-o", "FILE", "write to FILE instead of standard output"},
          OneFileSystemOption,
          DiskUsageOption,
+         ThreadsOption,
      }},
     RunTree};
 // clang-format on

@@ -108,6 +108,7 @@ const TCommand TreemapCommand{
          {"--size", "WxH", "the picture's size in pixels (default 1600x1000)"},
          OneFileSystemOption,
          DiskUsageOption,
+         ThreadsOption,
      }},
     RunTreemap};
 // clang-format on

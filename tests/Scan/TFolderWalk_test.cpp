@@ -292,7 +292,10 @@ TEST_F(FolderWalk, DeepChainsAndBoundedDescriptors)
     int open = 0;
     for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
         (void)entry, ++open;
-    low.rlim_cur = static_cast<rlim_t>(open + 4);
+    // Room for the root's and one folder's descriptors: a folder's is kept until its
+    // sub-folder is open, so the second level cannot be opened. (The walk keeps so few
+    // that any more room would let it through the chain.)
+    low.rlim_cur = static_cast<rlim_t>(open);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     TTotalSink starved;
     const std::string starvedError = ScanIntoSink(rootPath, starved, options);

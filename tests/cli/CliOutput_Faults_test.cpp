@@ -22,7 +22,7 @@ protected:
         fs::create_directory(Dir.Path / "Lists");
         fs::create_directory(Dir.Path / "Music");
         WriteBytes(Dir.File("Music/a.bin"), std::string(3000, 'x'));
-        // A chain of 40 folders, deeper than 24 open files let a scan go.
+        // A chain of 40 folders, which a scan cannot walk with too few open files.
         fs::path chain = Dir.Path / "Chain";
         for (int i = 0; i < 40; ++i)
             chain /= "d" + std::to_string(i);
@@ -40,6 +40,21 @@ protected:
             RunShell("sh -c " + ShellQuote(command) + " </dev/null >/dev/null 2>" + ShellQuote(Scratch.File("err")));
         run.Err = ReadBytes(Scratch.File("err"));
         return run;
+    }
+
+    // The highest limit of open files under which the scan of Chain ends early: the walk
+    // keeps only a few descriptors, and how many the process has open before it depends
+    // on the libraries.
+    std::string EarlyEndLimit()
+    {
+        for (int limit = 32; limit > 3; --limit) {
+            const TCliRun run = Run("ulimit -n " + std::to_string(limit) + "; exec ",
+                                    {"tree", Dir.File("Chain"), "--format", "ncdu", "-o", Scratch.File("probe")});
+            if (run.Err.find("the scan ended early") != std::string::npos)
+                return std::to_string(limit);
+        }
+        ADD_FAILURE() << "no limit of open files ends the scan early";
+        return "4";
     }
 
     std::set<std::string> ListsFolder() const
@@ -109,7 +124,7 @@ TEST_F(CliOutputFaults, OutputFaults)
          usage,
          [&] { EXPECT_EQ(ListsFolder(), std::set<std::string>{"out.txt"}); }},
         {"a scan that ends early",
-         "ulimit -n 24; exec ",
+         "ulimit -n " + EarlyEndLimit() + "; exec ",
          {"tree", Dir.File("Chain"), "--format", "ncdu", "-o", Out},
          true,
          1,
