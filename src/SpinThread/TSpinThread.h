@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -63,4 +64,9 @@ private:
     TScanSink& FSink;
     TScanQueue FQueue;
     std::exception_ptr FWalkError; // written by the scan thread before it ends
+    // Set by the scan thread last, read by the main thread once the thread has ended: the
+    // ordering of everything the scan thread did before its end with what the main thread
+    // does after, said in the language's own terms (QThread's end and wait() are built on
+    // Qt's own locks, which a race detector cannot see).
+    std::atomic<bool> FRunEnded{false};
 };
