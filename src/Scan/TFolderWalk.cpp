@@ -892,6 +892,8 @@ int TFolderWalk::OpenFolder(TNode& node, int& error)
         lock.unlock();
         const int fd = OpenAgain(parent);
         lock.lock();
+        if (fd < 0)
+            continue; // another worker has opened it again meanwhile
         if (parent.Fd >= 0) {
             close(fd); // another worker was first
         } else {
@@ -908,12 +910,15 @@ int TFolderWalk::OpenFolder(TNode& node, int& error)
 }
 
 // A closed folder's descriptor again, by its names from its nearest ancestor still open
-// (the root always is), checked by device and inode.
+// (the root always is), checked by device and inode; -1 when another thread has opened it
+// again already.
 int TFolderWalk::OpenAgain(TNode& node)
 {
     std::vector<TNode*> down;
     TNode* from = &node;
     std::unique_lock lock(FMutex);
+    if (node.Fd >= 0)
+        return -1;
     while (from->Fd < 0) {
         down.push_back(from);
         from = from->Parent;

@@ -110,12 +110,15 @@ const TTree Trees[] = {
      }},
     {"deep comb",
      [](const fs::path& root) {
-         // 150 levels, each with a side folder waiting beside the way down: more folders
-         // wait to be opened than the walk keeps descriptors for.
+         // 100 levels, each with 16 side folders waiting beside the way down: more folders
+         // wait to be opened than the walk keeps descriptors for, and the sides of a
+         // folder whose descriptor was closed are opened by several workers at once.
          fs::path level = root;
-         for (int i = 0; i < 150; ++i) {
-             fs::create_directories(level / "side");
-             MakeSized(level / "side" / "f", static_cast<uintmax_t>(i) + 1);
+         for (int i = 0; i < 100; ++i) {
+             for (int side = 0; side < 16; ++side) {
+                 fs::create_directories(level / ("side " + std::to_string(side)));
+                 MakeSized(level / ("side " + std::to_string(side)) / "f", static_cast<uintmax_t>(i + side));
+             }
              MakeSized(level / "g", 3);
              level /= "d";
          }
@@ -193,6 +196,8 @@ TEST_F(FolderWalkThreads, EightThreadsGiveWhatOneGives)
             const std::vector<std::string> one = Stream(1, options);
             ASSERT_FALSE(one.empty());
             EXPECT_EQ(Stream(8, options), one);
+            // Far more threads than cores: a worker is often stopped between two steps.
+            EXPECT_EQ(Stream(64, options), one);
             if (!options.DiskUsage && std::string(tree.Name) != "unreadable") {
                 EXPECT_EQ(one.back(), "E " + std::to_string(ApparentTotal(Root())) + " 0");
             }
