@@ -11,8 +11,8 @@
 
 class TScanSink;
 
-// The scan of one folder tree. The thread walks the folders depth first and adds up sizes;
-// it never touches the tree. Its changes (see TScanSink.h for their sequence) go through
+// The scan of one folder tree. The thread walks the folders depth first (their listing
+// shared with the walk's worker threads) and adds up sizes; it never touches the tree. Its changes (see TScanSink.h for their sequence) go through
 // an ordered, bounded TScanQueue to the main thread, which hands them to the sink in
 // order, in batches, from its event loop (and so from modal loops and the message pump of
 // the MPEG audio reading, which run the same events). The thread does not wait for each
