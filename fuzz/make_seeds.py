@@ -277,6 +277,47 @@ def treemap_seeds():
     }
 
 
+def ncdu_export_seeds():
+    """Exports as kvastra-cli, ncdu and gdu write them, and the corners of the format; the
+    first byte is the reader's options (1: disk usage, 2: dot-folders)."""
+    head = b'[1,2,{"progname":"seed","progver":"1","timestamp":1},\n'
+    kvastra = head + (b'[{"name":"/m","dsize":4096,"dev":2049},\n'
+                      b'{"name":"a.txt","asize":5,"dsize":4096},\n'
+                      b'[{"name":"Album","dsize":4096},\n{"name":"s.mp3","asize":1048576,"dsize":1052672}],\n'
+                      b'[{"name":"Locked","dsize":4096,"read_error":true}],\n'
+                      b'[{"name":"proc","dsize":0,"dev":4,"excluded":"kernfs"}],\n'
+                      b'{"name":"bad\xef\xbf\xbdname","asize":3,"dsize":4096},\n'
+                      b'{"name":"link","asize":5,"dsize":0,"notreg":true}]]\n')
+    ncdu = head + (b'[{"name":"/tmp/n","asize":4096,"dsize":4096,"dev":65024},\n'
+                   b'[{"name":"c","asize":4096,"dsize":4096},\n'
+                   b'{"name":"hl","asize":6,"dsize":4096,"ino":11,"hlnkc":true,"nlink":2}],\n'
+                   b'[{"name":".dot","asize":4096,"dsize":4096},{"name":"x","asize":2,"dsize":4096}],\n'
+                   b'{"name":"bad\xff"},\n'
+                   b'[{"name":"pts","dev":30,"excluded":"othfs"}],\n'
+                   b'{"name":"b","dev":0,"excluded":"pattern"},\n'
+                   b'[{"name":"a","asize":4096,"dsize":4096},\n'
+                   b'{"name":"f1","asize":6,"dsize":4096,"ino":11,"hlnkc":true,"nlink":2,'
+                   b'"uid":0,"gid":0,"mode":33188,"mtime":1}]]]\n')
+    gdu = head + (b'[{"name":"/tmp/g","mtime":1},\n[{"name":"a","mtime":1},\n'
+                  b'{"name":"f1","asize":6,"dsize":4096,"mtime":1,"ino":11,"hlnkc":true},\n'
+                  b'{"name":"l","asize":2,"mtime":1,"notreg":true}],\n{"name":"bad\\ufffd","mtime":1}]]\n')
+    deep = head + b'[{"name":"/"}' + b',[{"name":"d"}' * 200 + b']' * 200 + b']]'
+    odd = head + (b'[{"name":"/o","extra":{"x":[1,{"y":[2]}]},"asize":18446744073709551615},'
+                  b'{"name":"e\\"\\\\\\u00e5","asize":9223372036854775807},'
+                  b'{"name":"f","asize":9223372036854775807}]]')
+    return {
+        "kvastra": b"\x00" + kvastra,
+        "kvastra_disk": b"\x01" + kvastra,
+        "ncdu": b"\x00" + ncdu,
+        "ncdu_disk": b"\x01" + ncdu,
+        "ncdu_dots": b"\x02" + ncdu,
+        "gdu": b"\x01" + gdu,
+        "deep": b"\x00" + deep,
+        "odd": b"\x00" + odd,
+        "cut": b"\x00" + ncdu[: len(ncdu) // 2],
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_seeds.py OUT_DIR")
@@ -290,6 +331,7 @@ def main():
         "treemap": treemap_seeds(),
         "report": report_seeds(),
         "cli_options": cli_options_seeds(),
+        "ncdu_export": ncdu_export_seeds(),
     }
     for target, seeds in targets.items():
         folder = os.path.join(out, target)

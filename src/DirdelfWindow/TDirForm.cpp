@@ -7,8 +7,10 @@
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "DirdelfWindow/TTreeSizes.h"
 #include "DirdelfWindow/TTreemapForm.h"
+#include "ExportRead/TExportInput.h"
 #include "SpinThread/TSpinThread.h"
 #include "WindowKit/TBusyCursor.h"
+#include "WindowKit/TDialogs.h"
 #include "WindowKit/TSlotGuard.h"
 
 #include <QAction>
@@ -54,7 +56,7 @@ TDirForm::TDirForm(QWidget* parent)
     TreeView->SetPopupMenu(PopupMenu1);
 
     connect(FItemModel, &TTreeItemModel::ExpandAllRequested, TreeView,
-            Guarded(this, [this] { TreeView->expandAll(); }));
+            Guarded(this, [this] { TreeView->ExpandAll(); }));
     connect(FItemModel, &TTreeItemModel::UpdatesSuspended, TreeView,
             Guarded(this, [this] { TreeView->setUpdatesEnabled(false); }));
     connect(FItemModel, &TTreeItemModel::UpdatesResumed, TreeView,
@@ -79,23 +81,57 @@ TDirForm::~TDirForm()
 
 void TDirForm::StartScan(const std::string& path, const TScanOptions& options)
 {
-    setWindowTitle(QStringLiteral("Kör"));
     FRootFolder = path;
-    FScanThread = std::make_unique<TSpinThread>(path, *FApplier, options);
+    StartThread(std::make_unique<TSpinThread>(path, *FApplier, options), path);
+}
+
+void TDirForm::OpenExport(const std::string& file, const TScanOptions& options)
+{
+    SetReadFromFile(true);
+    FExportName = ExportName(file);
+    FRootFolder = FExportName;
+    StartThread(std::make_unique<TSpinThread>(TSpinThread::ExportReading(file, options), *FApplier), FExportName);
+}
+
+void TDirForm::StartThread(std::unique_ptr<TSpinThread> thread, const std::string& what)
+{
+    setWindowTitle(QStringLiteral("Kör"));
+    FScanThread = std::move(thread);
     connect(FScanThread.get(), &QThread::finished, this, Guarded(this, &TDirForm::ScanFinished), Qt::QueuedConnection);
     FScanThread->start();
     // Qt reports a thread that could not be created only as a warning: neither running nor
     // finished afterwards. The window keeps "Kör" and its empty tree; the user is told.
     if (!FScanThread->isRunning() && !FScanThread->isFinished())
-        throw std::runtime_error("Thread creation error: the system could not start the scan of " + path);
+        throw std::runtime_error("Thread creation error: the system could not start the scan of " + what);
 }
 
 void TDirForm::ScanFinished()
 {
     setWindowTitle(QStringLiteral("Färdigt"));
+    // A scan that ends early ends quietly; an export that could not be read is named, and
+    // what was read of it goes.
+    if (!FExportName.empty() && FScanThread->Error()) {
+        FTree->Clear();
+        QString why;
+        try {
+            std::rethrow_exception(FScanThread->Error());
+        } catch (const std::exception& e) {
+            why = QString::fromStdString(e.what());
+        }
+        TDialogs::ShowError(this, QStringLiteral("Exporten kunde inte läsas: ") + why);
+    }
     if (FTreemapTimer)
         FTreemapTimer->stop();
     RefreshTreemap();
+}
+
+bool TDirForm::RefusedForFileTree()
+{
+    if (!FReadFromFile)
+        return false;
+    TDialogs::ShowError(this, QStringLiteral("Trädet är läst från en exportfil, inte från disken: "
+                                             "kommandon som rör filerna görs inte."));
+    return true;
 }
 
 void TDirForm::TradkartaClick()

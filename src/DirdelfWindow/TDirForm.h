@@ -23,7 +23,8 @@ class TTreemapForm;
 
 // The tree window: the tree of one chosen folder, filled by the window's scan thread,
 // with the tree commands in a popup menu. Caption "Kvastra" until StartScan, "Kör" while
-// the scan runs, "Färdigt" after it. Closing the window only hides it; its scan goes on.
+// the scan runs, "Färdigt" after it. OpenExport fills it from an ncdu export instead, read
+// on the same thread: the captions are the same, and the commands that touch files refuse. Closing the window only hides it; its scan goes on.
 // Destroying it stops a running scan first, so no step of it touches the window after.
 class TDirForm : public QWidget {
     Q_OBJECT
@@ -33,6 +34,15 @@ public:
 
     // Starts the window's one scan of `path` (absolute, ending in "/").
     void StartScan(const std::string& path, const TScanOptions& options = {});
+    // Starts the window's one reading of the ncdu export `file` ("-": standard input), its
+    // sizes counted by `options` as a scan's. An export that cannot be read (missing,
+    // damaged, cut short) is named in an error box when the reading ends, and the tree read
+    // so far is removed: no part of a tree passes for the whole.
+    void OpenExport(const std::string& file, const TScanOptions& options = {});
+    // A tree read from an export file: the commands that touch files ("+ ID3 tag",
+    // "Justera MP3-namn") say so and do nothing.
+    void SetReadFromFile(bool fromFile) { FReadFromFile = fromFile; }
+    bool ReadFromFile() const { return FReadFromFile; }
     TTreeModel& Tree() { return *FTree; }
     TTreeItemModel& ItemModel() { return *FItemModel; }
 
@@ -79,6 +89,9 @@ private:
     void RefreshTreemap();
     void AlfabetiseraSlice();
     void EndSlicedCommand();
+    void StartThread(std::unique_ptr<TSpinThread> thread, const std::string& what);
+    // True (after telling the user) when the tree is read from a file.
+    bool RefusedForFileTree();
 
     std::unique_ptr<TTreeModel> FTree;
     TTreeItemModel* FItemModel = nullptr;
@@ -93,4 +106,6 @@ private:
     std::unique_ptr<TAlfabetiseraSteps> FAlfabetisera; // a sliced "Alfabetisera" under way
     std::unique_ptr<TBusyCursor> FCommandCursor;       // shown while it runs
     bool FSyncingSelection = false;
+    bool FReadFromFile = false;
+    std::string FExportName; // the export being read, for its error box
 };

@@ -11,6 +11,8 @@
 
 void TDirForm::spinID3tagClick()
 {
+    if (RefusedForFileTree())
+        return;
     TBusyCursor busy;
     TPromptOwner prompts(this);
     AnnotateId3Tags(*FTree);
@@ -18,6 +20,8 @@ void TDirForm::spinID3tagClick()
 
 void TDirForm::MP3fixClick()
 {
+    if (RefusedForFileTree())
+        return;
     const TTreeNode* selected = FTree->Selected();
     if (!selected) {
         TDialogs::ShowError(this, QStringLiteral("Ingen nod är markerad: markera först i trädet "

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 TDirTreeView::TDirTreeView(QWidget* parent)
     : QTreeView(parent)
@@ -44,6 +46,46 @@ void TDirTreeView::FitColumn()
     const int width = std::max({viewport()->width(), sizeHintForColumn(0), ShownRowsWidth()});
     if (header()->sectionSize(0) != width)
         header()->resizeSection(0, width);
+}
+
+void TDirTreeView::ExpandAll()
+{
+    QAbstractItemModel* items = model();
+    if (!items)
+        return;
+    // QTreeView's expandAll lays the whole tree out by a call a level: here every folder is
+    // marked expanded with a layout pending, so that expand() only records it, and the one
+    // layout at the end goes MaxExpandedDepth levels deep at most.
+    scheduleDelayedItemsLayout();
+    std::vector<std::pair<QModelIndex, int>> folders{{QModelIndex(), -1}};
+    while (!folders.empty()) {
+        const auto [folder, level] = folders.back();
+        folders.pop_back();
+        if (folder.isValid()) {
+            if (items->canFetchMore(folder))
+                items->fetchMore(folder);
+            expand(folder);
+        }
+        if (level + 1 >= MaxExpandedDepth)
+            continue;
+        const int rows = items->rowCount(folder);
+        for (int row = rows - 1; row >= 0; --row)
+            if (const QModelIndex child = items->index(row, 0, folder); items->hasChildren(child))
+                folders.emplace_back(child, level + 1);
+    }
+    // Laid out now, as expandAll does, while the caller's busy cursor is still shown.
+    executeDelayedItemsLayout();
+}
+
+void TDirTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    int level = 0;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        ++level;
+    QModelIndex shown = index;
+    for (; level > MaxExpandedDepth; --level)
+        shown = shown.parent();
+    QTreeView::scrollTo(shown, hint);
 }
 
 int TDirTreeView::ShownRowsWidth() const

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 TTreeItemModel::TTreeItemModel(TTreeModel& tree, QObject* parent)
     : QAbstractItemModel(parent)
     , FTree(tree)
@@ -38,10 +40,14 @@ QModelIndex TTreeItemModel::IndexOf(TTreeNode* node)
 {
     if (!node)
         return {};
-    if (TTreeNode* parent = node->Parent(); parent && !parent->HasFlag(TTreeNode::FlagFetched)) {
-        const QModelIndex parentIndex = IndexOf(parent);
-        fetchMore(parentIndex);
-    }
+    // The folders above it that the view has not fetched, fetched from the top down (a loop:
+    // a folder chain may be far deeper than a call a level could go).
+    std::vector<TTreeNode*> unfetched;
+    for (TTreeNode* parent = node->Parent(); parent && !parent->HasFlag(TTreeNode::FlagFetched);
+         parent = parent->Parent())
+        unfetched.push_back(parent);
+    for (auto folder = unfetched.rbegin(); folder != unfetched.rend(); ++folder)
+        fetchMore(ExposedIndex(*folder));
     return ExposedIndex(node);
 }
 

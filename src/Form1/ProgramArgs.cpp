@@ -29,6 +29,11 @@ TProgramArgs ParseProgramArgs(int argc, char** argv)
                 args.Error = "--threads takes a whole number from 1 to " + std::to_string(MaxScanThreads) + ", not '" +
                              argv[i] + "'";
             }
+        } else if (word == "--open") {
+            if (i + 1 < argc)
+                args.Exports.emplace_back(argv[++i]);
+            else if (args.Error.empty())
+                args.Error = "--open needs a file (an ncdu export, or - for standard input)";
         } else if (args.Error.empty()) {
             args.Error = "unknown option '" + std::string(word) + "'";
         }
@@ -38,7 +43,7 @@ TProgramArgs ParseProgramArgs(int argc, char** argv)
 
 std::string ProgramUsage()
 {
-    return "Usage: kvastra [--disk-usage] [-x] [--threads N] [FOLDER...]\n"
+    return "Usage: kvastra [--disk-usage] [-x] [--threads N] [--open FILE]... [FOLDER...]\n"
            "Shows how disk space is spread over a folder tree, with help for MP3 collections.\n"
            "Each FOLDER opens a tree window and is scanned at once, as \"GoForIt\" would.\n"
            "\n"
@@ -47,6 +52,9 @@ std::string ProgramUsage()
            "  -x, --one-file-system   do not enter folders on other file systems\n"
            "  --threads N             list folders on N threads (default: one per core;\n"
            "                          1 for a spinning disk)\n"
+           "      --open FILE         open a tree window read from an ncdu export (ncdu -o,\n"
+           "                          gdu -o, gzip too; - for standard input), as\n"
+           "                          \"Öppna export…\" does\n"
            "  -h, --help              show this help and exit\n"
            "      --version           show the version and exit\n";
 }

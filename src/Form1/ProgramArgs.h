@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// The program's command line: kvastra [--disk-usage] [-x | --one-file-system] [--threads N] [FOLDER...],
-// or --help, or --version. Parsed twice: once before anything else, for help and the
+// The program's command line: kvastra [--disk-usage] [-x | --one-file-system] [--threads N]
+// [--open FILE]... [FOLDER...], or --help, or --version. Parsed twice: once before anything else, for help and the
 // version, which need no display; then after the application object has taken Qt's own
 // options (-platform, -style, ...) off, for the rest.
 struct TProgramArgs {
@@ -13,6 +13,7 @@ struct TProgramArgs {
     bool Version = false;
     TScanOptions ScanOptions;         // for every scan of this run
     std::vector<std::string> Folders; // as given; each opens a tree window at start
+    std::vector<std::string> Exports; // --open: ncdu exports ("-": standard input), each a tree window
     std::string Error;                // a usage error, or empty
 };
 

@@ -14,19 +14,23 @@ TMainForm::TMainForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Starta här"));
-    // The label above, the button centred below it; the window takes the size they need
-    // in the platform's font.
+    // The label above, the button centred below it, "Öppna export…" below that; the window
+    // takes the size they need in the platform's font.
     Label1 = new QLabel(QStringLiteral("Tjolles *Multitrådade* Kvastra i 32-bittar"), this);
     Button1 = new QPushButton(QStringLiteral("GoForIt"), this);
     Button1->setMinimumSize(80, 25);
     Button1->setDefault(true);
+    OpenExportButton = new QPushButton(QStringLiteral("Öppna export…"), this);
+    OpenExportButton->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 16);
     layout->addWidget(Label1);
     layout->addWidget(Button1, 0, Qt::AlignHCenter);
+    layout->addWidget(OpenExportButton, 0, Qt::AlignHCenter);
     setFixedSize(sizeHint().expandedTo(QSize(214, 99)));
     Button1->setFocus();
     connect(Button1, &QPushButton::clicked, this, Guarded(this, &TMainForm::Button1Click));
+    connect(OpenExportButton, &QPushButton::clicked, this, Guarded(this, &TMainForm::OpenExportClick));
 }
 
 TMainForm::~TMainForm() = default;
@@ -52,11 +56,32 @@ void TMainForm::Button1Click()
 
 TDirForm* TMainForm::OpenTreeWindow(const std::string& path)
 {
+    TDirForm* window = NewTreeWindow();
+    if (!path.empty())
+        window->StartScan(path, FScanOptions);
+    return window;
+}
+
+void TMainForm::OpenExportClick()
+{
+    // Unlike "GoForIt", a cancelled choice opens nothing: there is no tree to fill.
+    const QString file = TDialogs::ChooseExportFile(this);
+    if (!file.isEmpty())
+        OpenExportWindow(file.toStdString());
+}
+
+TDirForm* TMainForm::OpenExportWindow(const std::string& file)
+{
+    TDirForm* window = NewTreeWindow();
+    window->OpenExport(file, FScanOptions);
+    return window;
+}
+
+TDirForm* TMainForm::NewTreeWindow()
+{
     TDirForm* window = FTreeWindows.emplace_back(std::make_unique<TDirForm>()).get();
     window->show();
     emit TreeWindowOpened(window);
-    if (!path.empty())
-        window->StartScan(path, FScanOptions);
     return window;
 }
 

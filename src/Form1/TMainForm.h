@@ -11,7 +11,9 @@ class QLabel;
 class QPushButton;
 class TDirForm;
 
-// The starting window: one button that asks for a folder and opens a tree window on it.
+// The starting window: one button that asks for a folder and opens a tree window on it,
+// and below it "Öppna export…", which asks for an ncdu export and opens a tree window read
+// from it.
 // It is the program's main window (closing it ends the program) and owns every tree
 // window it opened, so they all go, scans stopped first, when it is destroyed. The tree
 // windows are windows of their own, not its children: the folder chooser, modal to this
@@ -26,11 +28,15 @@ public:
     // Opens a new tree window and, unless `path` is empty, scans that folder (absolute,
     // ending in "/") into it: what a press does after the chooser.
     TDirForm* OpenTreeWindow(const std::string& path);
+    void OpenExportClick();
+    // Opens a new tree window filled from the ncdu export `file` ("-": standard input).
+    TDirForm* OpenExportWindow(const std::string& file);
     // How every scan of this window's tree windows counts (the program's options).
     void SetScanOptions(const TScanOptions& options) { FScanOptions = options; }
 
     QLabel* Label1 = nullptr;
     QPushButton* Button1 = nullptr;
+    QPushButton* OpenExportButton = nullptr;
 
 signals:
     // A tree window was opened (for tests and tools).
@@ -40,6 +46,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    TDirForm* NewTreeWindow();
+
     std::vector<std::unique_ptr<TDirForm>> FTreeWindows;
     TScanOptions FScanOptions;
 };

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +31,19 @@ bool FoldersExist(const std::vector<std::string>& folders)
         }
         if (!S_ISDIR(st.st_mode)) {
             std::cerr << "kvastra: " << folder << ": not a folder\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every export of --open can be read (standard input always is); the first that cannot is
+// named on standard error.
+bool ExportsReadable(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files) {
+        if (file != "-" && access(file.c_str(), R_OK) != 0) {
+            std::cerr << "kvastra: " << file << ": " << std::strerror(errno) << '\n';
             return false;
         }
     }
@@ -56,7 +70,7 @@ int main(int argc, char** argv)
                   << "Try 'kvastra --help'.\n";
         return 2;
     }
-    if (!FoldersExist(args.Folders))
+    if (!FoldersExist(args.Folders) || !ExportsReadable(args.Exports))
         return 1;
     // The desktop entry that started the program, and its icon on every window.
     QGuiApplication::setDesktopFileName(QStringLiteral("kvastra"));
@@ -75,5 +89,7 @@ int main(int argc, char** argv)
     mainForm.show();
     for (const std::string& folder : args.Folders)
         mainForm.OpenTreeWindow(AbsoluteFolder(folder));
+    for (const std::string& file : args.Exports)
+        mainForm.OpenExportWindow(file);
     return app.exec();
 }

@@ -111,10 +111,15 @@ enum class TTake {
     Stat, // anything else
 };
 
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
 TTake TakeOf(const TDirEntry& entry, const TScanOptions& options)
 {
     const char* name = entry.Name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+    if (IsDotOrDotDot(name))
         return TTake::Skip;
     switch (entry.Type) {
     case DT_FIFO:
@@ -475,6 +480,11 @@ void TFolderWalk::Run()
     List(*FRoot, *FOwnScratch);
     if (FRoot->Fatal)
         std::rethrow_exception(FRoot->Fatal);
+    if (FRoot->ListError) {
+        FQueue.PushFinish(FRoot->FinishBytes, FRoot->ListError);
+        Stop();
+        return;
+    }
     {
         std::lock_guard lock(FMutex);
         FAheadBytes -= FRoot->RecordBytes;
@@ -727,6 +737,8 @@ void TFolderWalk::ListOpened(TNode& node, TScratch& scratch)
             scratch.Names.push_back(entryAt(at)->Name);
     scratch.Stats.resize(scratch.Names.size());
     StatShared(fd, scratch.Names.data(), scratch.Names.size(), scratch.Stats.data());
+    if (!IsSearchable(node, scratch, used))
+        return;
 
     // The records, in the listing's order: measured, then written to a block of their size.
     // A folder listed without its type is decided while measuring.
@@ -806,6 +818,35 @@ void TFolderWalk::ListOpened(TNode& node, TScratch& scratch)
         if (child)
             scratch.Published.push_back(child);
     Publish(node, scratch.Published);
+}
+
+// A folder that can be read but not searched (no execute permission) lists its names, but
+// none of its entries can be stat-ed: it could not be listed whole, and it gets no entries
+// and EACCES, as a folder that cannot be opened (its total is its own blocks). An EACCES on
+// the first entry of the listing that was stat-ed comes from the folder, since a lookup of
+// one name checks nothing but the folder's search permission, and a lookup of "." confirms
+// it, so that an entry that a security module denies alone is not taken for the folder. A
+// folder that lists nothing but "." and ".." loses nothing, and counts as listed.
+bool TFolderWalk::IsSearchable(TNode& node, const TScratch& scratch, size_t used)
+{
+    const char* const listing = scratch.Listing.get();
+    const TStatResult* first = nullptr;
+    bool listsAnEntry = false;
+    for (size_t at = 0; at < used && !first;) {
+        const auto& entry = *reinterpret_cast<const TDirEntry*>(listing + at);
+        listsAnEntry = listsAnEntry || !IsDotOrDotDot(entry.Name);
+        if (TakeOf(entry, FOptions) == TTake::Stat)
+            first = entry.Type == DT_DIR ? &scratch.DirStats[0] : &scratch.Stats[0];
+        at += entry.Length;
+    }
+    if (first ? first->Error != EACCES : !listsAnEntry)
+        return true;
+    struct stat st {};
+    if (fstatat(node.Fd, ".", &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != EACCES)
+        return true;
+    node.ListError = EACCES;
+    node.FinishBytes = node.OwnBytes;
+    return false;
 }
 
 int TFolderWalk::NotEnteredOf(const TNode& node, const TStatResult& stat) const

@@ -36,6 +36,10 @@ class TScanQueue;
 //   errno; one the walk cannot open for a reason of its own (out of descriptors or
 //   memory) ends the scan with an error naming it, at the place where the walk on one
 //   thread would have met it.
+// - A folder that can be read but not searched (read permission without execute) lists
+//   names whose entries cannot be stat-ed: it could not be listed whole, and is a folder
+//   with no entries and EACCES, its names not shown, as one that cannot be opened at all.
+//   One that lists no entry but "." and ".." has lost nothing and counts as listed.
 // - With disk usage, an inode with several links is counted at its first link in the
 //   depth-first order, whichever worker stat-ed it first.
 //
@@ -84,6 +88,7 @@ private:
     void WorkerLoop();
     void List(TNode& node, TScratch& scratch);
     void ListOpened(TNode& node, TScratch& scratch);
+    bool IsSearchable(TNode& node, const TScratch& scratch, size_t used);
     int OpenFolder(TNode& node, int& error);
     int OpenAgain(TNode& parent);
     void Publish(TNode& parent, std::vector<TNode*>& children);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 
 class TScanSink;
@@ -36,12 +37,24 @@ class TScanSink;
 // waiting while the main thread applies each change) gives under some timing of the two
 // threads, and no other: the argument is in docs/DESIGN.md ("Why the hand-off is exact").
 //
-// What the walk reads and what it leaves out: TFolderWalk.h.
+// What the walk reads and what it leaves out: TFolderWalk.h. The thread may run another
+// producer of the same changes instead of the walk: an ncdu export read back
+// (ExportRead/NcduExportReader.h), served to the sink alike.
 class TSpinThread : public QThread {
     Q_OBJECT
 public:
-    // `path` must end in "/"; `sink` must outlive this object.
+    // What the thread runs: it pushes a scan's changes into the queue, in their order, and
+    // returns after the last (or throws: TCancelled once stopped, or its error).
+    using TProducer = std::function<void(TScanQueue& queue)>;
+    // The walk of `path`, which must end in "/".
+    static TProducer FolderWalk(std::string path, const TScanOptions& options);
+    // The reading of the ncdu export `file` ("-": standard input), counted by `options`; a
+    // file that cannot be read ends the scan with its TExportError.
+    static TProducer ExportReading(std::string file, const TScanOptions& options);
+
+    // Scans `path` (ending in "/"); `sink` must outlive this object.
     TSpinThread(std::string path, TScanSink& sink, const TScanOptions& options = {}, QObject* parent = nullptr);
+    TSpinThread(TProducer producer, TScanSink& sink, QObject* parent = nullptr);
     ~TSpinThread() override;
 
     // Main thread. No change is applied after RequestStop; the walk ends soon after.
@@ -59,8 +72,7 @@ protected:
 private:
     void ServeChanges();
 
-    const std::string FPath;
-    const TScanOptions FOptions;
+    const TProducer FProducer;
     TScanSink& FSink;
     TScanQueue FQueue;
     std::exception_ptr FWalkError; // written by the scan thread before it ends

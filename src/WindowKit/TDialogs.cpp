@@ -23,6 +23,12 @@ TDialogs::TSaveChooser& SaveChooser()
     return chooser;
 }
 
+TDialogs::TExportChooser& ExportChooser()
+{
+    static TDialogs::TExportChooser chooser;
+    return chooser;
+}
+
 } // namespace
 
 void TDialogs::ShowError(QWidget* parent, const QString& message)
@@ -63,6 +69,20 @@ QString TDialogs::ChooseSaveFile(QWidget* owner)
     return dialog.selectedFiles().constFirst();
 }
 
+QString TDialogs::ChooseExportFile(QWidget* owner)
+{
+    if (ExportChooser())
+        return ExportChooser()(owner);
+    // ncdu's and gdu's exports, plain or gzip-compressed; any file may still be chosen.
+    QFileDialog dialog(owner, QStringLiteral("Öppna export"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("ncdu-export (*.json *.json.gz *.gz)"), QStringLiteral("Alla filer (*)")});
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 void TDialogs::SetErrorBox(TErrorBox box)
 {
     ErrorBox() = std::move(box);
@@ -76,4 +96,9 @@ void TDialogs::SetFolderChooser(TFolderChooser chooser)
 void TDialogs::SetSaveChooser(TSaveChooser chooser)
 {
     SaveChooser() = std::move(chooser);
+}
+
+void TDialogs::SetExportChooser(TExportChooser chooser)
+{
+    ExportChooser() = std::move(chooser);
 }

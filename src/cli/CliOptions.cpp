@@ -118,6 +118,10 @@ const TOptionUsage DiskUsageOption{"--disk-usage", nullptr,
 const TOptionUsage ThreadsOption{"--threads", "N",
                                  "list folders on N threads (default: one per core; 1: a spinning disk)"};
 
+const TOptionUsage FromExportOption{"--from", "FILE",
+                                    "read the tree from an ncdu export (ncdu -o, gdu -o, gzip too; - for standard "
+                                    "input) instead of scanning"};
+
 TScanOptions ScanOptionsOf(const TCliOptions& options)
 {
     TScanOptions scan;

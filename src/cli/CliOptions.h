@@ -73,4 +73,6 @@ TParsedCommand ParseCliOptions(const TCommandUsage& command, const CliArgs& args
 extern const TOptionUsage OneFileSystemOption;
 extern const TOptionUsage DiskUsageOption;
 extern const TOptionUsage ThreadsOption; // its value is checked when the words are parsed
+// --from FILE: the tree read from an ncdu export instead of a scan (ScanSourceOf).
+extern const TOptionUsage FromExportOption;
 TScanOptions ScanOptionsOf(const TCliOptions& options);

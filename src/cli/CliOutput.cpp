@@ -163,6 +163,16 @@ void SetPendingTemporary(const std::string& path)
     }
 }
 
+// Whether creating a file in `folder` failed with `error` because the user may not write
+// the folder (its permissions, an immutable folder, a read-only file system), as the
+// folder's own access check confirms; any other failure (no room for an inode, a name
+// too long, a quota) is no reason to write the file in place.
+bool FolderNotWritable(int error, const std::string& folder)
+{
+    const auto denial = [](int e) { return e == EACCES || e == EPERM || e == EROFS; };
+    return denial(error) && ::access(folder.c_str(), W_OK) != 0 && denial(errno);
+}
+
 // A hidden name beside `path` that is not taken yet: ".NAME.XXXXXX".
 std::string HiddenName(const std::string& path, unsigned attempt)
 {
@@ -240,8 +250,14 @@ void TCliOutput::OpenBeside(const std::string& path)
             if (FFd >= 0)
                 SetPendingTemporary(temporary);
         }
-        if (FFd < 0)
-            Fail(errno, "cannot create a file in its folder");
+        if (FFd < 0) {
+            const int error = errno;
+            if (exists && FolderNotWritable(error, folder)) {
+                OpenExistingInPlace(path);
+                return;
+            }
+            Fail(error, "cannot create a file in its folder");
+        }
         FOwnsFd = true;
         FTemporary = temporary;
     }
@@ -254,6 +270,19 @@ void TCliOutput::OpenBeside(const std::string& path)
     } else {
         ::fchmod(FFd, NewFileMode());
     }
+}
+
+// A writable file in a folder the user may not write: nothing can be made beside it, so it
+// is truncated and written where it is, as the shell's ">" does; the old-or-new promise
+// does not hold for it. It keeps its mode and owner, being the same file.
+void TCliOutput::OpenExistingInPlace(const std::string& path)
+{
+    FTarget.clear();
+    FFd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (FFd < 0)
+        Fail(errno);
+    FOwnsFd = true;
+    FTruncated = true;
 }
 
 bool TCliOutput::IsTerminal() const
@@ -277,7 +306,7 @@ void TCliOutput::Commit()
         return;
     // A delayed write that fails (a full disk, a lost network file system) shows at fsync or
     // close, not before.
-    if (!FTarget.empty() && ::fsync(FFd) != 0)
+    if ((!FTarget.empty() || FTruncated) && ::fsync(FFd) != 0)
         Fail(errno);
     if (FUnnamed)
         NameUnnamed();

@@ -13,6 +13,9 @@
 // 0666. A symbolic link is followed: its target is replaced, the link kept. A FILE that
 // exists and is not a regular file (/dev/null, a FIFO, a terminal) is written in place:
 // there is nothing there to keep, and a rename would replace the device or FIFO itself.
+// An existing, writable FILE in a folder the user may not write (so that nothing can be made
+// beside it) is truncated and written in place too, as the shell's ">" does: there the
+// old-or-new promise does not hold, and a command or write that fails leaves it cut short.
 //
 // Every write failure (a full disk, a short write, a closed stream) is kept with the
 // system's reason and reported by Commit as a TCliFailure naming the output.
@@ -46,13 +49,15 @@ private:
 
     void OpenInPlace(const std::string& path);
     void OpenBeside(const std::string& path);
+    void OpenExistingInPlace(const std::string& path);
     void NameUnnamed();
     [[noreturn]] void Fail(int error, const std::string& doing = "");
 
     std::string FName;
-    std::string FTarget;    // what the temporary file is renamed to; empty: written in place
-    std::string FTemporary; // a named temporary file; empty once renamed or removed
-    bool FUnnamed = false;  // the file is an O_TMPFILE one, without a name until Commit
+    std::string FTarget;     // what the temporary file is renamed to; empty: written in place
+    std::string FTemporary;  // a named temporary file; empty once renamed or removed
+    bool FUnnamed = false;   // the file is an O_TMPFILE one, without a name until Commit
+    bool FTruncated = false; // an existing regular file truncated and written in place
     int FFd = -1;
     bool FOwnsFd = false;
     std::unique_ptr<TBuffer> FBuffer;

@@ -9,3 +9,4 @@ extern const TCommand TreeCommand;
 extern const TCommand TreemapCommand;
 extern const TCommand RenameCommand;
 extern const TCommand ReportCommand;
+extern const TCommand DiffCommand;

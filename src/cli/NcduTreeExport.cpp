@@ -9,6 +9,7 @@
 #include "Scan/TScanSink.h"
 
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <vector>
@@ -86,21 +87,21 @@ private:
 
 } // namespace
 
-void WriteNcduTree(const std::string& path, TCliOutput& out, const TScanOptions& options)
+void WriteNcduTree(const TScanSource& source, TCliOutput& out)
 {
     TNcduExport ncdu(out.Stream(), "kvastra-cli", KVASTRA_VERSION, static_cast<int64_t>(std::time(nullptr)));
     TNcduSink sink(ncdu, out.Stream());
     TUnlistableFolders named("tree", sink); // marked read_error in the export too
-    std::string scanError;
+    std::optional<TCliFailure> scanError;
     try {
         // The export itself may go to the terminal: no progress line over it then.
-        RunScan(path, named, options, !out.IsTerminal());
+        RunScan(source, named, !out.IsTerminal());
     } catch (const std::exception& e) {
-        scanError = ScanEndedEarly(e);
+        scanError = SourceFailure(source, e);
     }
     ncdu.Finish();
     // A failed write ends the scan too: then the output is what failed, and Commit says why.
-    if (!scanError.empty() && out.Stream())
-        throw TCliFailure(path, scanError);
+    if (scanError && out.Stream())
+        throw *scanError;
     out.Commit();
 }

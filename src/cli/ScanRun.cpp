@@ -1,8 +1,11 @@
 #include "ScanRun.h"
 
 #include "CliFailure.h"
+#include "CliOptions.h"
 #include "ScanProgress.h"
 
+#include "ExportRead/TExportInput.h"
+#include "MpegInfo/FileSystem.h"
 #include "SpinThread/TSpinThread.h"
 
 #include <QCoreApplication>
@@ -12,18 +15,43 @@
 #include <optional>
 #include <sys/stat.h>
 
-void RunScan(const std::string& path, TScanSink& sink, const TScanOptions& options, bool progress)
+namespace {
+
+void RunProducer(TSpinThread::TProducer producer, TScanSink& sink, bool progress)
 {
     std::optional<TScanProgress> line;
     if (progress && TScanProgress::Wanted())
         line.emplace(sink, stderr);
-    TSpinThread scan(path, line ? static_cast<TScanSink&>(*line) : sink, options);
+    TSpinThread scan(std::move(producer), line ? static_cast<TScanSink&>(*line) : sink);
     QEventLoop loop;
     QObject::connect(&scan, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     scan.start();
     loop.exec();
     if (const std::exception_ptr error = scan.Error())
         std::rethrow_exception(error);
+}
+
+} // namespace
+
+void RunScan(const std::string& path, TScanSink& sink, const TScanOptions& options, bool progress)
+{
+    RunProducer(TSpinThread::FolderWalk(path, options), sink, progress);
+}
+
+void RunScan(const TScanSource& source, TScanSink& sink, bool progress)
+{
+    RunProducer(source.FromExport ? TSpinThread::ExportReading(source.Path, source.Options)
+                                  : TSpinThread::FolderWalk(source.Path, source.Options),
+                sink, progress);
+}
+
+TCliFailure SourceFailure(const TScanSource& source, const std::exception& error)
+{
+    if (const auto* bad = dynamic_cast<const TExportError*>(&error))
+        return TCliFailure(bad->File, bad->Why);
+    if (source.FromExport)
+        return TCliFailure(source.Name, std::string("the reading ended early: ") + error.what());
+    return TCliFailure(source.Name, ScanEndedEarly(error));
 }
 
 std::string ScanEndedEarly(const std::exception& error)
@@ -43,4 +71,40 @@ bool CheckScanFolder(const char* command, const std::string& dir)
         return false;
     }
     return true;
+}
+
+std::optional<TScanSource> ScanSourceOf(const TCommandUsage& command, const TCliOptions& options, int& status)
+{
+    status = 2;
+    TScanSource source;
+    source.Options = ScanOptionsOf(options);
+    if (const std::optional<std::string> from = options.Value(FromExportOption.Name)) {
+        if (!options.Operands.empty()) {
+            UsageError(command, "--from reads the tree from an export: no folder is given with it");
+            return std::nullopt;
+        }
+        if (source.Options.OneFileSystem) {
+            UsageError(command, "--one-file-system applies to a scan, not to an export read back");
+            return std::nullopt;
+        }
+        source.Path = *from;
+        source.Name = ExportName(*from);
+        source.FromExport = true;
+        return source;
+    }
+    if (options.Operands.empty()) {
+        UsageError(command, "no folder given (or --from FILE)");
+        return std::nullopt;
+    }
+    if (options.Operands.size() > 1) {
+        UsageError(command, "more than one folder given");
+        return std::nullopt;
+    }
+    source.Name = options.Operands.front();
+    if (!CheckScanFolder(command.Name, source.Name)) {
+        status = 1;
+        return std::nullopt;
+    }
+    source.Path = AbsoluteFolder(source.Name);
+    return source;
 }

@@ -4,7 +4,21 @@
 #include <exception>
 #include <string>
 
+#include <optional>
+
+class TCliFailure;
 class TScanSink;
+struct TCliOptions;
+struct TCommandUsage;
+
+// Where a command's tree comes from: the scan of a folder, or an ncdu export read back
+// (tree --from, treemap --from), which gives the same changes.
+struct TScanSource {
+    std::string Path;        // the folder, absolute and ending in "/"; or the export ("-": standard input)
+    std::string Name;        // as the user gave it, for messages
+    bool FromExport = false; // Path names an export
+    TScanOptions Options;
+};
 
 // Scans `path` (absolute and ending in "/", as AbsoluteFolder gives it) on a scan thread and hands its changes to `sink` on
 // this thread, in order (see TScanSink.h), running an event loop until the last change has
@@ -13,6 +27,9 @@ class TScanSink;
 // passes a TTreeApplier; an export or the report passes its own sink. When standard error
 // is a terminal and `progress` holds, a progress line is drawn there (TScanProgress).
 void RunScan(const std::string& path, TScanSink& sink, const TScanOptions& options = {}, bool progress = true);
+// The same for either source: an export is read on the scan thread (a TExportError when it
+// cannot be read), its changes applied here alike.
+void RunScan(const TScanSource& source, TScanSink& sink, bool progress = true);
 
 // The command line of the application object that a command makes for RunScan's event
 // loop: the program's name alone. It must outlive the application object.
@@ -24,6 +41,14 @@ struct TCliAppArgs {
 
 // Why a scan stopped before its end, for a failure message about its folder.
 std::string ScanEndedEarly(const std::exception& error);
+// What RunScan(source) threw, as a failure: "EXPORT: byte N: what" for an export that
+// cannot be read, else the source's name and why it ended early.
+TCliFailure SourceFailure(const TScanSource& source, const std::exception& error);
+
+// The source a command's words name: the export of --from FILE (then no DIR may be given,
+// nor -x), or the one DIR operand, with the scan options. None when they are wrong (a usage
+// error printed, `status` 2) or DIR cannot be scanned (said on standard error, `status` 1).
+std::optional<TScanSource> ScanSourceOf(const TCommandUsage& command, const TCliOptions& options, int& status);
 
 // Whether `dir` names a folder that can be scanned; if not, says why on standard error
 // ("kvastra-cli: COMMAND: DIR: reason").

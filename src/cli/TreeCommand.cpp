@@ -1,7 +1,8 @@
 // kvastra-cli tree: scans a folder with the scan thread and the tree model of the tree
 // window (the same stream of changes, applied on this, the main thread), applies the tree
 // commands in the order given and writes the tree as text; or writes the tree as scanned
-// in ncdu's export format.
+// in ncdu's export format. With --from the changes come from an ncdu export read back
+// instead of a scan, and the same tree is written.
 #include "CliFailure.h"
 #include "CliOutput.h"
 #include "Commands.h"
@@ -13,7 +14,6 @@
 #include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeModel.h"
 #include "Dirdelf/TreeCommands.h"
-#include "MpegInfo/FileSystem.h"
 
 #include <QCoreApplication>
 
@@ -21,11 +21,6 @@ namespace {
 
 int RunTree(const TCliOptions& options)
 {
-    if (options.Operands.empty())
-        return UsageError(TreeCommand.Usage, "no folder given");
-    if (options.Operands.size() > 1)
-        return UsageError(TreeCommand.Usage, "more than one folder given");
-    const std::string& dir = options.Operands.front();
     const std::optional<std::string> output = options.Value("-o");
     const std::string format = options.Value("--format").value_or("text");
     if (format != "text" && format != "ncdu")
@@ -33,16 +28,20 @@ int RunTree(const TCliOptions& options)
     if (format == "ncdu" && (options.Has("--alphabetize") || options.Has("--drop-mp3") || options.Has("--id3")))
         return UsageError(TreeCommand.Usage, "--format ncdu writes the tree as scanned; --alphabetize, --drop-mp3 "
                                              "and --id3 apply to the text");
+    if (options.Has(FromExportOption.Name) && options.Has("--id3"))
+        return UsageError(TreeCommand.Usage, "--id3 reads the MP3 files themselves, which a tree read from an "
+                                             "export does not");
 
-    if (!CheckScanFolder("tree", dir))
-        return 1;
+    int status = 0;
+    const std::optional<TScanSource> source = ScanSourceOf(TreeCommand.Usage, options, status);
+    if (!source)
+        return status;
 
     TCliAppArgs args;
     QCoreApplication app(args.Argc, args.Argv);
-    const TScanOptions scanOptions = ScanOptionsOf(options);
     TCliOutput out(output);
     if (format == "ncdu") {
-        WriteNcduTree(AbsoluteFolder(dir), out, scanOptions);
+        WriteNcduTree(*source, out);
         return 0;
     }
 
@@ -50,9 +49,9 @@ int RunTree(const TCliOptions& options)
     try {
         TTreeApplier applier(tree);
         TUnlistableFolders named("tree", applier);
-        RunScan(AbsoluteFolder(dir), named, scanOptions);
+        RunScan(*source, named);
     } catch (const std::exception& e) {
-        return ReportFailure("tree", dir, ScanEndedEarly(e));
+        throw SourceFailure(*source, e);
     }
     for (const auto& [option, value] : options.Options) {
         if (option == "--alphabetize") {
@@ -80,13 +79,15 @@ const TCommand TreeCommand{
      "write a folder's sized tree as text or as an ncdu export",
      "Scans a folder into a sized tree, as the tree window shows it, applies the tree commands\n"
      "in the order given and writes the tree as text (one line per node, a TAB per level); or,\n"
-     "with --format ncdu, writes the tree as scanned in ncdu's export format.",
+     "with --format ncdu, writes the tree as scanned in ncdu's export format. With --from, the\n"
+     "tree is read from an ncdu export instead, as a scan of its folder would give it.",
      {
          {"--alphabetize", nullptr, "strip the size texts and sort by name (\"Alfabetisera\")"},
          {"--drop-mp3", nullptr, "remove every .mp3 entry (\"- *.mp3\")"},
          {"--id3", nullptr, "add artist and title from the ID3v1 tags (\"+ ID3 tag\")"},
          {"--format", "text|ncdu", "text (the default) or ncdu's JSON export (ncdu -f, gdu -f)"},
          {"-o", "FILE", "write to FILE instead of standard output"},
+         FromExportOption,
          OneFileSystemOption,
          DiskUsageOption,
          ThreadsOption,

@@ -1,5 +1,6 @@
 // kvastra-cli treemap: scans a folder into a size tree and writes its squarified treemap,
 // shaded as a PNG or flat as an SVG; apparent sizes, or allocated bytes with --disk-usage.
+// With --from the size tree is read from an ncdu export instead.
 #include "CliFailure.h"
 #include "CliOutput.h"
 #include "Commands.h"
@@ -7,7 +8,6 @@
 #include "ScanRun.h"
 
 #include "Dirdelf/SizeLabel.h"
-#include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TextHelpers.h"
 #include "Treemap/SquarifiedLayout.h"
 #include "Treemap/TSizeTreeSink.h"
@@ -54,10 +54,6 @@ void WritePng(std::ostream& out, const TPngWriter& writer, TSizeTree&& tree, QSi
 
 int RunTreemap(const TCliOptions& options)
 {
-    if (options.Operands.empty())
-        return UsageError(TreemapCommand.Usage, "no folder given");
-    if (options.Operands.size() > 1)
-        return UsageError(TreemapCommand.Usage, "more than one folder given");
     const std::optional<std::string> output = options.Value("-o");
     if (!output)
         return UsageError(TreemapCommand.Usage, "no output file given (-o FILE.png or -o FILE.svg)");
@@ -67,9 +63,10 @@ int RunTreemap(const TCliOptions& options)
     const std::optional<QSize> size = ParseSize(options.Value("--size").value_or("1600x1000"));
     if (!size)
         return UsageError(TreemapCommand.Usage, "--size takes WIDTHxHEIGHT, each from 1 to 16384 pixels");
-    const std::string& dir = options.Operands.front();
-    if (!CheckScanFolder("treemap", dir))
-        return 1;
+    int status = 0;
+    const std::optional<TScanSource> source = ScanSourceOf(TreemapCommand.Usage, options, status);
+    if (!source)
+        return status;
     TCliOutput out(*output); // before the scan: a picture that cannot be written fails at once
 
     // Text on the picture needs a GUI application, which the PNG writer makes.
@@ -81,9 +78,9 @@ int RunTreemap(const TCliOptions& options)
     TSizeTree tree;
     try {
         TSizeTreeSink sink(tree);
-        RunScan(AbsoluteFolder(dir), sink, ScanOptionsOf(options));
+        RunScan(*source, sink);
     } catch (const std::exception& e) {
-        return ReportFailure("treemap", dir, ScanEndedEarly(e));
+        throw SourceFailure(*source, e);
     }
     tree.CloseAll();
     if (svg)
@@ -106,6 +103,7 @@ const TCommand TreemapCommand{
      {
          {"-o", "FILE", "the picture to write: FILE.png or FILE.svg"},
          {"--size", "WxH", "the picture's size in pixels (default 1600x1000)"},
+         FromExportOption,
          OneFileSystemOption,
          DiskUsageOption,
          ThreadsOption,

@@ -10,7 +10,8 @@
 
 namespace {
 
-const std::array Commands{&InfoCommand, &TagCommand, &TreeCommand, &TreemapCommand, &RenameCommand, &ReportCommand};
+const std::array Commands{&InfoCommand,   &TagCommand,    &TreeCommand, &TreemapCommand,
+                          &RenameCommand, &ReportCommand, &DiffCommand};
 
 // The overview: every command in a few words.
 std::string Overview()

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <vector>
+
 namespace {
 
 class DirTreeViewTest : public ::testing::Test {
@@ -93,4 +95,39 @@ TEST_F(DirTreeViewTest, LongLabelScrolledIntoViewIsRefitted)
     ASSERT_FALSE(ShownWhole(400)) << "measured before it was shown: the test shows nothing";
     View.scrollTo(Model.index(400, 0));
     EXPECT_TRUE(WaitShownWhole(400));
+}
+
+// "Expandera ALLT" expands every folder the view has not fetched yet, down to the bound:
+// below it a folder chain stays collapsed, and showing its deepest node shows its ancestor
+// at the bound, so that the view, which lays expanded rows out by a call a level, lays itself
+// out again without running off the stack.
+TEST_F(DirTreeViewTest, ExpandAllAndScrollToStopAtTheBound)
+{
+    TTreeNode* root = Tree.Add("root");
+    TTreeNode* album = Tree.AddChild(root, "album");
+    Tree.AddChild(album, "a.mp3");
+    Tree.AddChild(Tree.AddChild(album, "disc 2"), "b.mp3");
+    Tree.AddChild(root, "notes.txt");
+    Tree.AddChild(Tree.Add("second"), "c.mp3");
+    constexpr int Bound = TDirTreeView::MaxExpandedDepth;
+    std::vector<TTreeNode*> chain{root}; // chain[k]: the chain's node of level k
+    for (int level = 1; level <= Bound + 3; ++level)
+        chain.push_back(Tree.AddChild(chain.back(), "d"));
+    Show();
+
+    View.ExpandAll();
+    View.doItemsLayout();
+    int rows = 0;
+    for (QModelIndex index = Model.index(0, 0); index.isValid(); index = View.indexBelow(index))
+        ++rows;
+    EXPECT_EQ(rows, 8 + Bound) << "every row down to the bound's level";
+    EXPECT_TRUE(View.isExpanded(Model.IndexOf(chain[Bound - 1])));
+    EXPECT_FALSE(View.isExpanded(Model.IndexOf(chain[Bound])));
+
+    View.collapseAll();
+    View.scrollTo(Model.IndexOf(chain.back()));
+    View.doItemsLayout();
+    EXPECT_TRUE(View.isExpanded(Model.IndexOf(chain[Bound - 1])));
+    EXPECT_FALSE(View.isExpanded(Model.IndexOf(chain[Bound])));
+    EXPECT_FALSE(View.isExpanded(Model.IndexOf(album)));
 }

@@ -1,5 +1,6 @@
 // The treemap window beside its tree window: opened from the popup menu, a click on a tile
 // selects its node in the tree, deletes are drawn again, the caption names the root.
+#include "FolderChain.h"
 #include "Mp3Fixture.h"
 #include "ScanFixture.h"
 #include "WindowFixture.h"
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -123,44 +125,11 @@ TEST_F(TreemapFormTest, ResizingLaysOutAgainForTheNewSize)
     EXPECT_EQ(files, 50);
 }
 
-// A chain of `depth` nested folders named "d" below `root`, made relative to each other
-// (the whole path is far longer than PATH_MAX), with a file of `bytes` at the bottom.
-void MakeChain(const fs::path& root, int depth, off_t bytes)
-{
-    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    for (int i = 0; i < depth; ++i) {
-        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
-        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        ASSERT_GE(next, 0);
-        fd = next;
-    }
-    const int file = ::openat(fd, "bottom.mkv", O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(::ftruncate(file, bytes), 0);
-    ::close(file);
-    ::close(fd);
-}
-
-// Removes a chain of MakeChain from the top: each level's child moves up in its place,
-// which costs a few calls per level (rm -rf takes most of a minute on 20,000 levels).
-void RemoveChain(const fs::path& root)
-{
-    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    while (::renameat(fd, "d/d", fd, "next") == 0 && ::unlinkat(fd, "d", AT_REMOVEDIR) == 0 &&
-           ::renameat(fd, "next", fd, "d") == 0) {
-    }
-    ::unlinkat(fd, "d/bottom.mkv", 0);
-    ::unlinkat(fd, "d", AT_REMOVEDIR);
-    ::close(fd);
-}
-
 // A chain of folders deeper than a thread's stack would take one call a level for: the
 // window lays it out and shades it on its pool thread like any other tree, and the tile of
-// the file at the bottom names its node.
+// the file at the bottom names its node. A click on it selects that node, and the tree view,
+// which lays its expanded rows out by a call a level, expands the folders above it only
+// down to its bound, there and for "Expandera ALLT" alike, so that it lays itself out again.
 TEST_F(TreemapFormTest, AChainOfThirtyThousandFoldersIsDrawn)
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -168,11 +137,8 @@ TEST_F(TreemapFormTest, AChainOfThirtyThousandFoldersIsDrawn)
 #else
     constexpr int Depth = 30000;
 #endif
-    MakeChain(Root(), Depth, 1000000);
-    struct TRemove {
-        fs::path Root;
-        ~TRemove() { RemoveChain(Root); }
-    } remove{Root()};
+    const TFolderChainRemover remove(Root(), "bottom.mkv");
+    MakeFolderChain(Root(), Depth, "bottom.mkv", 1000000);
     MakeFile(Root() / "beside.txt", 1000000);
     TDirForm form;
     form.show();
@@ -190,11 +156,36 @@ TEST_F(TreemapFormTest, AChainOfThirtyThousandFoldersIsDrawn)
     ASSERT_FALSE(deepest->OwnArea);
     const QPoint bottom(int(deepest->Rect.X + deepest->Rect.W / 2), int(deepest->Rect.Y + deepest->Rect.H / 2));
     EXPECT_EQ(treemap.TilesAt(bottom).size(), size_t(Depth) + 2); // the root, the folders, the file
-    // (Not clicked: the tree view, expanding every folder above the node to show it, would
-    // lay itself out by Qt's own recursion, a call a level.)
     const TTreeNode* node = treemap.NodeAt(bottom);
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->Text().ends_with("bottom.mkv"));
+
+    QTest::mouseClick(&treemap, Qt::LeftButton, {}, bottom);
+    EXPECT_EQ(form.Tree().Selected(), node);
+    const QModelIndex current = form.TreeView->selectionModel()->currentIndex();
+    EXPECT_EQ(TTreeItemModel::NodeOf(current), node);
+    // The folders above the file, by level (the root's row is level 0, the file's Depth + 1).
+    std::vector<QModelIndex> levels(size_t(Depth) + 2);
+    levels.back() = current;
+    for (size_t level = levels.size() - 1; level > 0; --level)
+        levels[level - 1] = levels[level].parent();
+    ASSERT_FALSE(levels.front().parent().isValid());
+    const auto expandedTo = [&] {
+        size_t level = 0;
+        while (level < levels.size() && form.TreeView->isExpanded(levels[level]))
+            ++level;
+        return level;
+    };
+    constexpr size_t Bound = TDirTreeView::MaxExpandedDepth;
+    EXPECT_EQ(expandedTo(), Bound);
+    form.TreeView->doItemsLayout();
+    EXPECT_EQ(form.TreeView->indexBelow(levels[Bound - 1]), levels[Bound]) << "the row at the bound is shown";
+
+    form.TreeView->collapseAll();
+    form.Xpand->trigger();
+    form.TreeView->doItemsLayout();
+    EXPECT_EQ(expandedTo(), Bound);
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -20,17 +20,20 @@ struct TDialogAnswers {
     QStringList Errors;
     QString Folder;
     QString SaveFile;
+    QString ExportFile;
     TDialogAnswers()
     {
         TDialogs::SetErrorBox([this](QWidget*, const QString& message) { Errors << message; });
         TDialogs::SetFolderChooser([this](QWidget*, const QString&, const QString&) { return Folder; });
         TDialogs::SetSaveChooser([this](QWidget*) { return SaveFile; });
+        TDialogs::SetExportChooser([this](QWidget*) { return ExportFile; });
     }
     ~TDialogAnswers()
     {
         TDialogs::SetErrorBox({});
         TDialogs::SetFolderChooser({});
         TDialogs::SetSaveChooser({});
+        TDialogs::SetExportChooser({});
     }
 };
 

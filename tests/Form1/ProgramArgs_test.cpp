@@ -50,6 +50,33 @@ TEST(ProgramArgs, OptionsAndFolders)
     }
 }
 
+TEST(ProgramArgs, OpenTakesAnExport)
+{
+    struct TCase {
+        std::vector<const char*> Words;
+        std::vector<std::string> Exports, Folders;
+        bool Error;
+    };
+    const TCase cases[] = {
+        {{"--open", "a.json", "/m", "--open", "b.json.gz"}, {"a.json", "b.json.gz"}, {"/m"}, false},
+        {{"--open", "-"}, {"-"}, {}, false},           // standard input
+        {{"--open", "--help"}, {"--help"}, {}, false}, // the value is taken as it is
+        {{"--", "--open", "x"}, {}, {"--open", "x"}, false},
+        {{"/m", "--open"}, {}, {"/m"}, true},
+    };
+    for (const TCase& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("kvastra")};
+        for (const char* word : c.Words)
+            argv.push_back(const_cast<char*>(word));
+        const TProgramArgs args = ParseProgramArgs(static_cast<int>(argv.size()), argv.data());
+        const std::string words = ::testing::PrintToString(c.Words);
+        EXPECT_EQ(args.Exports, c.Exports) << words;
+        EXPECT_EQ(args.Folders, c.Folders) << words;
+        EXPECT_EQ(!args.Error.empty(), c.Error) << words;
+        EXPECT_FALSE(args.Help) << words;
+    }
+}
+
 // kvastra FOLDER: the tree window opens and scans at start, as a press of "GoForIt" with
 // that folder would, with the program's scan options.
 TEST(ProgramArgs, AFolderGivenOpensItsTreeWindow)

@@ -112,26 +112,82 @@ TEST_F(CliOutput, AFullFileSystemKeepsTheOldFile)
     EXPECT_EQ(ReadBytes(Scratch.File("err")), "kvastra-cli: report: " + Out + ": No space left on device\n");
 }
 
-// A read-only file in a writable folder is not replaced either: the rename could, the user
+// In a folder the user may not write, nothing can be made beside the file: a writable file
+// is written in place (keeping its inode and mode), as the shell's ">" would; a read-only
+// file still fails naming it, left as it was, and so does a new file. A write that fails
+// part way there (a short write: the file size limit) is reported with status 1 naming the
+// file; any other failure to make the temporary file is no reason to write in place. A
+// read-only file in a writable folder is not replaced either: the rename could, the user
 // may not.
-TEST_F(CliOutput, AFolderOrFileThatCannotBeWrittenNamesTheFile)
+TEST_F(CliOutput, InAFolderThatCannotBeWrittenOnlyAWritableFileIsWrittenInPlace)
 {
+    WriteBytes(Scratch.File("small.tpl"), "[header]\nnew\n");
+    // A name whose temporary name (".NAME.XXXXXX") is too long: that error is the folder's
+    // fault no more than the file's, and is no reason to write in place.
+    const std::string longName(250, 'n');
+    WriteBytes(Dir.File("Lists/" + longName), "old\n");
+    ::chmod(Out.c_str(), 0640);
+    struct stat before {};
+    ASSERT_EQ(::stat(Out.c_str(), &before), 0);
     ::chmod(Dir.File("Lists").c_str(), 0555);
     if (::access(Dir.File("Lists").c_str(), W_OK) == 0) {
         ::chmod(Dir.File("Lists").c_str(), 0755);
         GTEST_SKIP() << "the folder stays writable (root's capabilities)";
     }
-    TCliRun run = Report("-o " + ShellQuote(Out));
-    ::chmod(Dir.File("Lists").c_str(), 0755);
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "kvastra-cli: report: " + Out + ": cannot create a file in its folder: Permission denied\n");
+    TCliRun run = Report("-o " + ShellQuote(Out), "", "small.tpl");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(ReadBytes(Out), "new\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(Out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
 
-    ::chmod(Out.c_str(), 0444);
-    run = Report("-o " + ShellQuote(Out));
+    run = Report("-o " + ShellQuote(Out), "ulimit -f 4; trap '' XFSZ; ");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "kvastra-cli: report: " + Out + ": Permission denied\n");
-    EXPECT_EQ(ReadBytes(Out), "old\n");
-    EXPECT_EQ(ListsFolder(), std::set<std::string>{"out.txt"});
+    EXPECT_EQ(run.Err, "kvastra-cli: report: " + Out + ": File too large\n");
+    const std::string cut = ReadBytes(Out);
+    EXPECT_LT(cut.size(), 100u * 1024) << "cut short where the write failed";
+    EXPECT_EQ(cut, std::string(cut.size(), 'x'));
+
+    const std::string created = Dir.File("Lists/new.txt");
+    run = Report("-o " + ShellQuote(created));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "kvastra-cli: report: " + created + ": cannot create a file in its folder: Permission denied\n");
+    run = Report("-o " + ShellQuote(Dir.File("Lists/" + longName)));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "kvastra-cli: report: " + Dir.File("Lists/" + longName) +
+                           ": cannot create a file in its folder: File name too long\n");
+    EXPECT_EQ(ReadBytes(Dir.File("Lists/" + longName)), "old\n");
+
+    WriteBytes(Out, "old\n");
+    ::chmod(Out.c_str(), 0444);
+    for (const mode_t folder : {0555, 0755}) {
+        ::chmod(Dir.File("Lists").c_str(), folder);
+        run = Report("-o " + ShellQuote(Out));
+        EXPECT_EQ(run.Status, 1) << folder;
+        EXPECT_EQ(run.Err, "kvastra-cli: report: " + Out + ": Permission denied\n") << folder;
+        EXPECT_EQ(ReadBytes(Out), "old\n") << folder;
+    }
+    EXPECT_EQ(ListsFolder(), (std::set<std::string>{"out.txt", longName}));
+}
+
+// A full file system under a folder that cannot be written, so that the file is written in
+// place: the write that fails is reported with status 1 naming the file. A 16 KB tmpfs in
+// a mount namespace of the test's own, the program run there without capabilities.
+TEST_F(CliOutput, AFullFileSystemFailsAWriteInPlace)
+{
+    if (RunShell("unshare -rm true 2>/dev/null").Status != 0)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    const std::string lists = ShellQuote(Dir.File("Lists"));
+    const std::string inside =
+        "mount -t tmpfs -o size=16k tmpfs " + lists + " && echo old >" + ShellQuote(Out) + " && chmod 555 " + lists +
+        " && setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all -- " + ShellQuote(KVASTRA_CLI) +
+        " report --template " + ShellQuote(Scratch.File("big.tpl")) + " -o " + ShellQuote(Out) + " " +
+        ShellQuote(Dir.File("Music")) + "; echo status $?; head -c 3 " + ShellQuote(Out) + "; ls -A " + lists;
+    const TCliRun run = RunShell("unshare -rm sh -c " + ShellQuote(inside) + " 2>" + ShellQuote(Scratch.File("err")));
+    EXPECT_EQ(run.Out, "status 1\nxxxout.txt\n") << "the old file cut short, nothing beside it";
+    EXPECT_EQ(ReadBytes(Scratch.File("err")), "kvastra-cli: report: " + Out + ": No space left on device\n");
 }
 
 } // namespace

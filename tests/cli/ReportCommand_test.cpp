@@ -181,6 +181,31 @@ TEST_F(CliReport, UnlistableFolderFailsTheReport)
     EXPECT_NE(run.Err.find("cannot list the folder"), std::string::npos) << run.Err;
 }
 
+// A folder that can be read but not searched (r--) lists the names of its MP3 files, but
+// none can be read: it fails the report as a folder that cannot be listed, and the files
+// found elsewhere are still reported.
+TEST_F(CliReport, UnsearchableFolderFailsTheReport)
+{
+    fs::create_directories(Dir.Path / "readable/sub");
+    WriteBytes(Dir.File("readable/hidden.mp3"), Frames(3));
+    WriteBytes(Dir.File("readable/sub/deeper.mp3"), Frames(3));
+    WriteBytes(Dir.File("a.mp3"), Frames(3));
+    fs::permissions(Dir.Path / "readable", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // A process with CAP_DAC_READ_SEARCH (root, as a rule) searches it all the same; the
+    // test command runs this test again with the capabilities dropped.
+    if (::access(Dir.File("readable/hidden.mp3").c_str(), F_OK) == 0) {
+        fs::permissions(Dir.Path / "readable", fs::perms::owner_all);
+        GTEST_SKIP() << "this process may search a folder without permissions";
+    }
+    WriteBytes(Scratch.File("file names.tpl"), "%FN,T%\n");
+    const TCliRun run = Report({"--template", Scratch.File("file names.tpl"), Dir.Path.string()});
+    fs::permissions(Dir.Path / "readable", fs::perms::owner_all);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "a.mp3\n");
+    EXPECT_EQ(run.Err,
+              "kvastra-cli: report: " + Dir.Path.string() + "/readable/: cannot list the folder: Permission denied\n");
+}
+
 // The templates of examples/ render every item they hold.
 TEST_F(CliReport, ExamplesRenderWithoutLeftOverItems)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,42 @@ TEST(CliTreeUnlistable, AFolderThatCannotBeListedIsNamedAndShownEmpty)
     EXPECT_EQ(itself.Status, 0);
     EXPECT_EQ(itself.Err, "kvastra-cli: tree: " + root + "first/locked/: cannot list the folder: Permission denied\n");
     EXPECT_EQ(itself.Out, "    0.0  " + root + "first/locked/\r\n");
+}
+
+// A folder that can be read but not searched (r--) lists its names, but none of its
+// entries can be stat-ed: it is named and shown as one that cannot be listed, its names
+// left out of the text and the export, and the export marks it read_error.
+TEST(CliTreeUnlistable, AFolderThatCannotBeSearchedIsNamedAndShownEmpty)
+{
+    TTempFolder dir, scratch;
+    fs::create_directories(dir.Path / "readable/sub");
+    WriteBytes(dir.File("readable/hidden.mp3"), std::string(300000, 'x'));
+    WriteBytes(dir.File("readable/sub/deeper.mp3"), std::string(300000, 'x'));
+    WriteBytes(dir.File("a.mp3"), std::string(200000, 'x'));
+    fs::permissions(dir.Path / "readable", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // A process with CAP_DAC_READ_SEARCH (root, as a rule) searches it all the same; the
+    // test command runs this test again with the capabilities dropped.
+    if (::access(dir.File("readable/hidden.mp3").c_str(), F_OK) == 0) {
+        fs::permissions(dir.Path / "readable", fs::perms::owner_all);
+        GTEST_SKIP() << "this process may search a folder without permissions";
+    }
+    const std::string root = dir.Path.string() + "/";
+    const std::string named = "kvastra-cli: tree: " + root + "readable/: cannot list the folder: Permission denied\n";
+
+    const TCliRun text = RunCli({"tree", dir.Path.string()}, scratch.File("err"));
+    const TCliRun ncdu = RunCli({"tree", dir.Path.string(), "--format", "ncdu"}, scratch.File("err"));
+    fs::permissions(dir.Path / "readable", fs::perms::owner_all);
+
+    EXPECT_EQ(text.Status, 0);
+    EXPECT_EQ(text.Err, named);
+    EXPECT_EQ(text.Out, "    0.2  " + root + "\r\n\t    0.2  a.mp3\r\n\t    0.0  readable\r\n");
+
+    EXPECT_EQ(ncdu.Status, 0);
+    EXPECT_EQ(ncdu.Err, named);
+    const std::string readable = ncdu.Out.substr(ncdu.Out.find(R"("name":"readable")"));
+    EXPECT_NE(readable.substr(0, readable.find('}')).find(R"("read_error":true)"), std::string::npos) << ncdu.Out;
+    for (const char* name : {"hidden.mp3", "sub", "deeper.mp3"})
+        EXPECT_EQ(ncdu.Out.find(name), std::string::npos) << name << ": " << ncdu.Out;
 }
 
 } // namespace
