@@ -19,6 +19,7 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <type_traits>
 
 namespace {
 
@@ -42,7 +43,7 @@ constexpr size_t StatBlock = 32;
 // A thread's listing buffer and stat results larger than these are given back after its
 // folder.
 constexpr size_t KeptListingBytes = 2 * EntryBatchBytes;
-constexpr size_t KeptStats = 1024;
+constexpr size_t KeptStatBytes = 64 << 10;
 
 constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_INO | STATX_NLINK;
 // Never through a link, never triggering an automount.
@@ -133,6 +134,78 @@ TTake TakeOf(const TDirEntry& entry, const TScanOptions& options)
         return TTake::Stat;
     }
 }
+
+// A thread's listing buffer, mapped by itself rather than taken from the heap: the kernel
+// writes only what it lists, so the pages beyond are never touched, and what a large
+// folder made it grow is unmapped after it, leaving nothing in the thread's heap.
+class TListingBuffer {
+public:
+    TListingBuffer() = default;
+    TListingBuffer(const TListingBuffer&) = delete;
+    TListingBuffer& operator=(const TListingBuffer&) = delete;
+    ~TListingBuffer()
+    {
+        if (FData)
+            munmap(FData, FSize);
+    }
+    char* Data() const { return FData; }
+    size_t Size() const { return FSize; }
+    // At least `size` bytes (a multiple of the page size), the bytes so far kept.
+    void Grow(size_t size)
+    {
+        size = (size + 4095) & ~size_t{4095};
+        void* p = FData ? mremap(FData, FSize, size, MREMAP_MAYMOVE)
+                        : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        FData = static_cast<char*>(p);
+        FSize = size;
+    }
+    void ShrinkTo(size_t size)
+    {
+        if (FSize > size && mremap(FData, FSize, size, 0) != MAP_FAILED)
+            FSize = size;
+    }
+
+private:
+    char* FData = nullptr;
+    size_t FSize = 0;
+};
+
+// An array of plain values in a TListingBuffer: a thread's scratch arrays leave nothing in
+// its heap either.
+template <typename T> class TScratchArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    void Clear() { FSize = 0; }
+    size_t Size() const { return FSize; }
+    T* Data() { return reinterpret_cast<T*>(FBuffer.Data()); }
+    T& operator[](size_t i) { return Data()[i]; }
+    const T& operator[](size_t i) const { return reinterpret_cast<const T*>(FBuffer.Data())[i]; }
+    // `size` values, those beyond the ones before not set.
+    void Resize(size_t size)
+    {
+        if (size * sizeof(T) > FBuffer.Size())
+            FBuffer.Grow(std::max(FBuffer.Size() * 2, size * sizeof(T)));
+        FSize = size;
+    }
+    void Assign(size_t size, const T& value)
+    {
+        Resize(size);
+        std::fill(Data(), Data() + size, value);
+    }
+    void PushBack(const T& value)
+    {
+        Resize(FSize + 1);
+        Data()[FSize - 1] = value;
+    }
+    void ShrinkTo(size_t bytes) { FBuffer.ShrinkTo(bytes); }
+
+private:
+    TListingBuffer FBuffer;
+    size_t FSize = 0;
+};
 
 // One record of a listed folder, as the scan thread pushes it: the header, the entry's
 // facts, for a folder to enter its node, then the name with its NUL, padded to 8 bytes.
@@ -276,16 +349,18 @@ struct TFolderWalk::TSlabs {
 
 // What one thread needs to list a folder, kept from folder to folder.
 struct TFolderWalk::TScratch {
-    // The listing, not zero-filled: the kernel writes what it lists, the rest is never touched.
-    std::unique_ptr<char[]> Listing;
-    size_t ListingSize = 0;
-    std::vector<const char*> Names;
-    std::vector<TStatResult> DirStats;
-    std::vector<TStatResult> Stats;
-    std::vector<TNode*> DirChildren; // per sub-folder stat-ed first: its node, or null
-    std::vector<int> DirNotEntered;
-    std::vector<TNode*> Published;
-    std::vector<std::pair<TNode*, int>> LateChildren; // folders listed without their type
+    struct TLateChild {
+        TNode* Node; // null when not entered
+        int NotEntered;
+    };
+    TListingBuffer Listing;
+    TScratchArray<const char*> Names;
+    TScratchArray<TStatResult> DirStats;
+    TScratchArray<TStatResult> Stats;
+    TScratchArray<TNode*> DirChildren; // per sub-folder stat-ed first: its node, or null
+    TScratchArray<int> DirNotEntered;
+    TScratchArray<TNode*> Published;
+    TScratchArray<TLateChild> LateChildren; // folders listed without their type
 };
 
 // A large folder's entries, stat-ed by its lister and any idle workers, a block at a time.
@@ -647,16 +722,10 @@ void TFolderWalk::List(TNode& node, TScratch& scratch)
         node.Fatal = std::current_exception();
     }
     // What a large folder needed is given back: every worker would keep its largest.
-    if (scratch.ListingSize > KeptListingBytes) {
-        scratch.Listing.reset();
-        scratch.ListingSize = 0;
-    }
-    if (scratch.DirStats.capacity() > KeptStats)
-        std::vector<TStatResult>().swap(scratch.DirStats);
-    if (scratch.Stats.capacity() > KeptStats)
-        std::vector<TStatResult>().swap(scratch.Stats);
-    if (scratch.Names.capacity() > KeptStats)
-        std::vector<const char*>().swap(scratch.Names);
+    scratch.Listing.ShrinkTo(KeptListingBytes);
+    scratch.DirStats.ShrinkTo(KeptStatBytes);
+    scratch.Stats.ShrinkTo(KeptStatBytes);
+    scratch.Names.ShrinkTo(KeptStatBytes);
     MarkListed(node);
 }
 
@@ -693,56 +762,50 @@ void TFolderWalk::ListOpened(TNode& node, TScratch& scratch)
     const int fd = node.Fd;
     size_t used = 0;
     for (;;) {
-        if (scratch.ListingSize - used < EntryBatchBytes) {
-            const size_t size = std::max(scratch.ListingSize * 2, used + EntryBatchBytes);
-            std::unique_ptr<char[]> larger(new char[size]);
-            if (used)
-                std::memcpy(larger.get(), scratch.Listing.get(), used);
-            scratch.Listing = std::move(larger);
-            scratch.ListingSize = size;
-        }
-        const long n = syscall(SYS_getdents64, fd, scratch.Listing.get() + used, scratch.ListingSize - used);
+        if (scratch.Listing.Size() - used < EntryBatchBytes)
+            scratch.Listing.Grow(std::max(scratch.Listing.Size() * 2, used + EntryBatchBytes));
+        const long n = syscall(SYS_getdents64, fd, scratch.Listing.Data() + used, scratch.Listing.Size() - used);
         if (n <= 0)
             break; // the end, or a listing that fails midway: what was listed counts
         used += static_cast<size_t>(n);
     }
-    const char* const listing = scratch.Listing.get();
+    const char* const listing = scratch.Listing.Data();
     const auto entryAt = [listing](size_t at) { return reinterpret_cast<const TDirEntry*>(listing + at); };
 
     // The sub-folders first: the other workers can start on them while this one stats the rest.
-    scratch.Names.clear();
+    scratch.Names.Clear();
     for (size_t at = 0; at < used; at += entryAt(at)->Length)
         if (entryAt(at)->Type == DT_DIR && TakeOf(*entryAt(at), FOptions) == TTake::Stat)
-            scratch.Names.push_back(entryAt(at)->Name);
-    scratch.DirStats.resize(scratch.Names.size());
-    StatShared(fd, scratch.Names.data(), scratch.Names.size(), scratch.DirStats.data());
-    scratch.DirChildren.assign(scratch.Names.size(), nullptr);
-    scratch.DirNotEntered.assign(scratch.Names.size(), 0);
-    scratch.Published.clear();
-    for (size_t i = 0; i < scratch.Names.size(); ++i) {
+            scratch.Names.PushBack(entryAt(at)->Name);
+    scratch.DirStats.Resize(scratch.Names.Size());
+    StatShared(fd, scratch.Names.Data(), scratch.Names.Size(), scratch.DirStats.Data());
+    scratch.DirChildren.Assign(scratch.Names.Size(), nullptr);
+    scratch.DirNotEntered.Assign(scratch.Names.Size(), 0);
+    scratch.Published.Clear();
+    for (size_t i = 0; i < scratch.Names.Size(); ++i) {
         const TStatResult& stat = scratch.DirStats[i];
         if (stat.Error || !S_ISDIR(stat.Facts.Mode))
             continue;
         scratch.DirNotEntered[i] = NotEnteredOf(node, stat);
         if (!scratch.DirNotEntered[i]) {
             scratch.DirChildren[i] = MakeChild(node, scratch.Names[i], stat.Facts);
-            scratch.Published.push_back(scratch.DirChildren[i]);
+            scratch.Published.PushBack(scratch.DirChildren[i]);
         }
     }
-    Publish(node, scratch.Published);
+    Publish(node, scratch.Published.Data(), scratch.Published.Size());
 
-    scratch.Names.clear();
+    scratch.Names.Clear();
     for (size_t at = 0; at < used; at += entryAt(at)->Length)
         if (entryAt(at)->Type != DT_DIR && TakeOf(*entryAt(at), FOptions) == TTake::Stat)
-            scratch.Names.push_back(entryAt(at)->Name);
-    scratch.Stats.resize(scratch.Names.size());
-    StatShared(fd, scratch.Names.data(), scratch.Names.size(), scratch.Stats.data());
+            scratch.Names.PushBack(entryAt(at)->Name);
+    scratch.Stats.Resize(scratch.Names.Size());
+    StatShared(fd, scratch.Names.Data(), scratch.Names.Size(), scratch.Stats.Data());
     if (!IsSearchable(node, scratch, used))
         return;
 
     // The records, in the listing's order: measured, then written to a block of their size.
     // A folder listed without its type is decided while measuring.
-    scratch.LateChildren.clear();
+    scratch.LateChildren.Clear();
     size_t bytes = 0;
     char* out = nullptr;
     const auto add = [&](TRecordKind kind, int error, const TEntryFacts& facts, const char* name,
@@ -793,10 +856,10 @@ void TFolderWalk::ListOpened(TNode& node, TScratch& scratch)
             } else if (pass == 0) {
                 notEntered = NotEnteredOf(node, stat);
                 child = notEntered ? nullptr : MakeChild(node, name, facts);
-                scratch.LateChildren.push_back({child, notEntered});
+                scratch.LateChildren.PushBack({child, notEntered});
             } else {
-                child = scratch.LateChildren[lateAt].first;
-                notEntered = scratch.LateChildren[lateAt++].second;
+                child = scratch.LateChildren[lateAt].Node;
+                notEntered = scratch.LateChildren[lateAt++].NotEntered;
             }
             if (child)
                 add(RecordEnter, 0, facts, name, child);
@@ -813,11 +876,11 @@ void TFolderWalk::ListOpened(TNode& node, TScratch& scratch)
                 break;
         }
     }
-    scratch.Published.clear();
-    for (const auto& [child, notEntered] : scratch.LateChildren)
-        if (child)
-            scratch.Published.push_back(child);
-    Publish(node, scratch.Published);
+    scratch.Published.Clear();
+    for (size_t i = 0; i < scratch.LateChildren.Size(); ++i)
+        if (scratch.LateChildren[i].Node)
+            scratch.Published.PushBack(scratch.LateChildren[i].Node);
+    Publish(node, scratch.Published.Data(), scratch.Published.Size());
 }
 
 // A folder that can be read but not searched (no execute permission) lists its names, but
@@ -829,7 +892,7 @@ void TFolderWalk::ListOpened(TNode& node, TScratch& scratch)
 // folder that lists nothing but "." and ".." loses nothing, and counts as listed.
 bool TFolderWalk::IsSearchable(TNode& node, const TScratch& scratch, size_t used)
 {
-    const char* const listing = scratch.Listing.get();
+    const char* const listing = scratch.Listing.Data();
     const TStatResult* first = nullptr;
     bool listsAnEntry = false;
     for (size_t at = 0; at < used && !first;) {
@@ -872,15 +935,16 @@ bool TFolderWalk::IsAncestor(const TNode& from, uint64_t device, uint64_t inode)
 
 // The children enter the list of folders to list right after their parent, in order, so
 // that the list stays in depth-first order; they join the nodes alive.
-void TFolderWalk::Publish(TNode& parent, std::vector<TNode*>& children)
+void TFolderWalk::Publish(TNode& parent, TNode* const* children, size_t count)
 {
-    if (children.empty())
+    if (count == 0)
         return;
     unsigned wake;
     {
         std::lock_guard lock(FMutex);
         TNode* after = &parent;
-        for (TNode* child : children) {
+        for (size_t i = 0; i < count; ++i) {
+            TNode* const child = children[i];
             child->Number = ++FNodeNumber;
             child->AllNext = FAllNodes;
             if (FAllNodes)
@@ -903,8 +967,8 @@ void TFolderWalk::Publish(TNode& parent, std::vector<TNode*>& children)
             child->InList = true;
             after = child;
         }
-        parent.PendingChildren += static_cast<unsigned>(children.size());
-        wake = std::min<unsigned>(FIdle, static_cast<unsigned>(children.size()));
+        parent.PendingChildren += static_cast<unsigned>(count);
+        wake = std::min<unsigned>(FIdle, static_cast<unsigned>(count));
     }
     for (unsigned i = 0; i < wake; ++i)
         FWork.notify_one();

@@ -91,7 +91,7 @@ private:
     bool IsSearchable(TNode& node, const TScratch& scratch, size_t used);
     int OpenFolder(TNode& node, int& error);
     int OpenAgain(TNode& parent);
-    void Publish(TNode& parent, std::vector<TNode*>& children);
+    void Publish(TNode& parent, TNode* const* children, size_t count);
     void StatShared(int fd, const char* const* names, size_t count, TStatResult* results);
     bool HelpStatJob(std::unique_lock<std::mutex>& lock);
     TNode* MakeNode(TNode* parent, const char* name, size_t nameLength);
