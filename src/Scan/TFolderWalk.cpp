@@ -151,20 +151,28 @@ public:
     char* Data() const { return FData; }
     size_t Size() const { return FSize; }
     // At least `size` bytes (a multiple of the page size), the bytes so far kept.
+    // (A new mapping and a copy rather than mremap, which a race detector does not follow.)
     void Grow(size_t size)
     {
         size = (size + 4095) & ~size_t{4095};
-        void* p = FData ? mremap(FData, FSize, size, MREMAP_MAYMOVE)
-                        : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
+        if (FData) {
+            std::memcpy(p, FData, FSize);
+            munmap(FData, FSize);
+        }
         FData = static_cast<char*>(p);
         FSize = size;
     }
+    // `size` a multiple of the page size.
     void ShrinkTo(size_t size)
     {
-        if (FSize > size && mremap(FData, FSize, size, 0) != MAP_FAILED)
+        if (FSize > size && munmap(FData + size, FSize - size) == 0) {
             FSize = size;
+            if (size == 0)
+                FData = nullptr;
+        }
     }
 
 private:
