@@ -36,7 +36,7 @@ time_pass() {
 
 info=$(best time_info)
 window=$(best time_pass)
-read -r _ nodes annotated < <("$pass" "$data")
+read -r _ nodes annotated _ < <("$pass" "$data")
 printf 'tree nodes: %s, MP3 nodes annotated: %s\n' "$nodes" "$annotated"
 printf 'kvastra-cli info --json:      %.3f s\n' "$info"
 printf '"+ ID3 tag" in a window:      %.3f s\n' "$window"

@@ -318,6 +318,43 @@ def ncdu_export_seeds():
     }
 
 
+def file_tags_seeds():
+    def syncsafe(n):
+        return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+
+    def text_frame(version, frame_id, text):
+        body = (b"\x03" + text.encode()) if version == 4 else (b"\x01" + text.encode("utf-16"))
+        if version == 2:
+            return frame_id[:3].encode() + len(body).to_bytes(3, "big") + body
+        size = syncsafe(len(body)) if version == 4 else len(body).to_bytes(4, "big")
+        return frame_id.encode() + size + b"\0\0" + body
+
+    def id3v2(version, flags=0, extended=b"", padding=32):
+        ids = {2: ("TP1", "TT2", "TAL"), 3: ("TPE1", "TIT2", "TALB"), 4: ("TPE1", "TIT2", "TALB")}[version]
+        body = extended + b"".join(text_frame(version, i, t) for i, t in zip(ids, ("Åsa", "Sång €", "Hem")))
+        body += bytes(padding)
+        return b"ID3" + bytes([version, 0, flags]) + syncsafe(len(body)) + body
+
+    def ape(items):
+        body = b"".join(len(v).to_bytes(4, "little") + bytes(4) + k + b"\0" + v for k, v in items)
+        def block(flags):
+            return (b"APETAGEX" + (2000).to_bytes(4, "little") + (len(body) + 32).to_bytes(4, "little")
+                    + len(items).to_bytes(4, "little") + flags.to_bytes(4, "little") + bytes(8))
+        return block(0xA0000000) + body + block(0x80000000)
+
+    audio = frames(4)
+    return {
+        "v22": id3v2(2) + audio,
+        "v23": id3v2(3) + audio + tag(),
+        "v24": id3v2(4) + audio,
+        "v23_extended": id3v2(3, 0x40, (6).to_bytes(4, "big") + bytes(6)) + audio,
+        "v23_unsync_extended": id3v2(3, 0xC0, (6).to_bytes(4, "big") + bytes(6)) + audio,
+        "claims_more": b"ID3\x03\0\0" + syncsafe(1 << 20) + text_frame(3, "TPE1", "x") + audio,
+        "ape": audio + ape([(b"Artist", b"Beta"), (b"Title", b"Natt")]),
+        "ape_v1": audio + ape([(b"Album", b"M\xc3\xb6rker")]) + tag(),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_seeds.py OUT_DIR")
@@ -332,6 +369,7 @@ def main():
         "report": report_seeds(),
         "cli_options": cli_options_seeds(),
         "ncdu_export": ncdu_export_seeds(),
+        "file_tags": file_tags_seeds(),
     }
     for target, seeds in targets.items():
         folder = os.path.join(out, target)

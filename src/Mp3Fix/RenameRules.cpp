@@ -1,5 +1,7 @@
 #include "Mp3Fix/RenameRules.h"
 
+#include "FileTags/FileTags.h"
+#include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/TextHelpers.h"
 
 namespace {
@@ -50,4 +52,11 @@ TSplitName SplitName(const std::string& name)
     const std::string title = titleStart < name.size() ? LeftPart(name.substr(titleStart), 255) : "";
     result.Title = DropLastChars(title, 4);
     return result;
+}
+
+TNameFields NameFieldsOf(const TMPEGAudio& audio, const TFileTags& tags)
+{
+    if (!audio.IsTagged() && tags.UsesOtherTag() && tags.Best().HasArtistOrTitle())
+        return {true, tags.Best().Artist, tags.Best().Title};
+    return {audio.IsTagged(), audio.Artist(), audio.Title()};
 }

@@ -21,3 +21,16 @@ struct TSplitName {
     std::string Title;
 };
 TSplitName SplitName(const std::string& name);
+
+// The artist and title the rename dialog starts from, and whether the proposed name is built
+// from them as from a tag's: the ID3v1 tag's where the file has one (audio's Artist and
+// Title); else, where its ID3v2 (or APE) tag names an artist or a title, that tag's texts
+// whole; else audio's default texts, and the proposal is the tidied file name.
+class TMPEGAudio;
+struct TFileTags;
+struct TNameFields {
+    bool Tagged = false;
+    std::string Artist;
+    std::string Title;
+};
+TNameFields NameFieldsOf(const TMPEGAudio& audio, const TFileTags& tags);

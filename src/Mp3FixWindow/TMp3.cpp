@@ -1,5 +1,6 @@
 #include "Mp3FixWindow/TMp3.h"
 
+#include "FileTags/FileTags.h"
 #include "Mp3Fix/RenameOperation.h"
 #include "Mp3Fix/RenameRules.h"
 #include "MpegInfo/FileSystem.h"
@@ -203,9 +204,10 @@ void TMp3::LoadFile(const std::string& path)
     const std::string oldName = ExtractFileName(path);
     OldFname->setText(FromUtf8(oldName));
     OldFname->setToolTip(FromUtf8(path));
-    Artist->setText(FromUtf8(FMpegAudio.Artist()));
-    Titel->setText(FromUtf8(FMpegAudio.Title()));
-    NewFname->setText(FromUtf8(ProposeName(FMpegAudio.IsTagged(), FMpegAudio.Artist(), FMpegAudio.Title(), oldName)));
+    const TNameFields fields = NameFieldsOf(FMpegAudio, ReadFileTags(FMpegAudio));
+    Artist->setText(FromUtf8(fields.Artist));
+    Titel->setText(FromUtf8(fields.Title));
+    NewFname->setText(FromUtf8(ProposeName(fields.Tagged, fields.Artist, fields.Title, oldName)));
 }
 
 void TMp3::ID3BtnClick()

@@ -332,6 +332,20 @@ void TMPEGAudio::SetTitle(const std::string& title)
     RefreshText();
 }
 
+void TMPEGAudio::SetTagFields(const std::string& title, const std::string& artist, const std::string& album,
+                              const std::string& year, const std::string& comment, uint8_t genre, uint8_t track)
+{
+    FInfo.TagId = "TAG";
+    FInfo.Title = title;
+    FInfo.Artist = artist;
+    FInfo.Album = album;
+    FInfo.Year = year;
+    FInfo.Comment = comment;
+    FInfo.Genre = genre;
+    FInfo.Track = track;
+    RefreshText();
+}
+
 void TMPEGAudio::SetDefaultArtist(const std::string& text)
 {
     FDefaultArtist = LeftPart(text, InfoCapacity::Artist);

@@ -45,6 +45,12 @@ public:
     // Store the first 30 characters in the record; the file is not touched.
     void SetArtist(const std::string& artist);
     void SetTitle(const std::string& title);
+    // Stores the values of a tag read by other means (an ID3v2 or APE tag) in the record as
+    // though they were its ID3v1 tag's: TagId "TAG", the texts whole (WriteTag cuts each to
+    // its field), Year as given, the genre code and the track. Artist, Title and the macros
+    // then render them; the file is not touched, and the next read replaces them.
+    void SetTagFields(const std::string& title, const std::string& artist, const std::string& album,
+                      const std::string& year, const std::string& comment, uint8_t genre, uint8_t track);
 
     // The file name itself when the file exists (Linux has no short names), else
     // "Error converting long filename to short.".

@@ -4,7 +4,8 @@
 
 // Everything known about one analysed MPEG audio file. Texts are UTF-8 and hold at most
 // the number of characters (code points) given beside them; the code that fills them
-// cuts longer values. A default-constructed record has every number 0, every text empty
+// cuts longer values. The tag texts that TMPEGAudio::SetTagFields stores from an ID3v2 or
+// APE tag are the exception: they are kept whole, and the ID3v1 block cuts them. A default-constructed record has every number 0, every text empty
 // and every flag false.
 struct TMPEGFileInfo {
     std::string TagId;        // 3: "TAG" when an ID3v1 tag was read, "BAD" after a reset

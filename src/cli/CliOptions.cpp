@@ -131,3 +131,20 @@ TScanOptions ScanOptionsOf(const TCliOptions& options)
         ReadScanThreads(*threads, scan.Threads);
     return scan;
 }
+
+std::optional<bool> BestTagsOf(const TCliOptions& options, bool byDefault)
+{
+    const std::optional<std::string> value = options.Value("--tags");
+    if (!value)
+        return byDefault;
+    if (*value == "best")
+        return true;
+    if (*value == "v1")
+        return false;
+    return std::nullopt;
+}
+
+int TagsUsageError(const TCommandUsage& command, const TCliOptions& options)
+{
+    return UsageError(command, "unknown --tags '" + options.Value("--tags").value_or("") + "' (v1 or best)");
+}

@@ -76,3 +76,10 @@ extern const TOptionUsage ThreadsOption; // its value is checked when the words 
 // --from FILE: the tree read from an ncdu export instead of a scan (ScanSourceOf).
 extern const TOptionUsage FromExportOption;
 TScanOptions ScanOptionsOf(const TCliOptions& options);
+
+// --tags v1|best, of the commands that render templates: whether a file without an ID3v1 tag
+// renders its ID3v2 (else APE) tag's values ("best") or what TMPEGAudio read ("v1"). True for
+// "best", false for "v1", byDefault when the option is not given, none for any other value.
+std::optional<bool> BestTagsOf(const TCliOptions& options, bool byDefault);
+// The usage error for a --tags value that is neither.
+int TagsUsageError(const TCommandUsage& command, const TCliOptions& options);

@@ -1,6 +1,7 @@
 #include "InfoJson.h"
 #include "JsonText.h"
 
+#include "FileTags/FileTags.h"
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <cstdio>
@@ -27,6 +28,11 @@ public:
         Key(key);
         Out += value ? "true" : "false";
     }
+    void Raw(const char* key, const std::string& json)
+    {
+        Key(key);
+        Out += json;
+    }
     std::string Finish() { return Out + "}"; }
 
 private:
@@ -41,7 +47,7 @@ private:
 
 } // namespace
 
-std::string InfoJson(const TMPEGAudio& audio, int32_t result)
+std::string InfoJson(const TMPEGAudio& audio, int32_t result, const TFileTags& tags)
 {
     const TMPEGFileInfo& info = audio.Info();
     TJsonLine line;
@@ -74,7 +80,26 @@ std::string InfoJson(const TMPEGAudio& audio, int32_t result)
     const std::optional<int64_t> modified = audio.FileModified();
     line.Text("Modified", modified ? IsoLocalTime(*modified) : "");
     line.Text("VolumeLabel", info.VolumeLabel);
+    line.Raw("ID3v2", Id3v2Json(tags));
     return line.Finish();
+}
+
+std::string Id3v2Json(const TFileTags& tags)
+{
+    if (tags.Id3v2Version == 0)
+        return "null";
+    TJsonLine object;
+    object.Number("Version", tags.Id3v2Version);
+    object.Number("Revision", tags.Id3v2Revision);
+    const TTagValues& v = tags.Id3v2;
+    object.Text("Artist", v.Artist);
+    object.Text("Title", v.Title);
+    object.Text("Album", v.Album);
+    object.Text("Year", v.Year);
+    object.Number("Track", v.Track);
+    object.Text("Genre", v.Genre);
+    object.Text("Comment", v.Comment);
+    return object.Finish();
 }
 
 std::string IsoLocalTime(int64_t seconds)

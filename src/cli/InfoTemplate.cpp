@@ -3,6 +3,7 @@
 #include "CliFailure.h"
 #include "FileAnalysis.h"
 
+#include "FileTags/FileTags.h"
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <ostream>
@@ -11,7 +12,7 @@ const char* const DefaultInfoTemplate =
     "%FN,T% | %GAT,T% | %DF,T% | MPEG %V,T% layer %LY,T% | %BR,T% kbit/s | %SRK,T% kHz | %M,T% | %LC,T% bytes";
 
 int PrintInfoTexts(const std::string& textTemplate, const std::vector<std::string>& files, std::ostream& out,
-                   std::ostream& err)
+                   std::ostream& err, bool bestTags)
 {
     int status = 0;
     for (const std::string& file : files) {
@@ -19,6 +20,8 @@ int PrintInfoTexts(const std::string& textTemplate, const std::vector<std::strin
         try {
             audio.SetTextTemplate(textTemplate);
             const std::string failure = AnalyseFile(audio, file).Failure;
+            if (bestTags && failure.empty())
+                UseBestValues(audio, ReadFileTags(audio));
             out << audio.Text() << '\n';
             if (!failure.empty()) {
                 err << FailureText("info", file, failure);

@@ -12,5 +12,7 @@ extern const char* const DefaultInfoTemplate;
 // handler) and writes its rendered Text as one line to out, for every file, in order. A
 // file that cannot be read, holds no MPEG audio, or whose template cannot be expanded gets
 // a message naming it on err. Returns 0 when every file was analysed and rendered, else 1.
+// With bestTags, a file without an ID3v1 tag renders the values of its ID3v2 (else APE) tag
+// (FileTags' values to use); without, each renders what TMPEGAudio read.
 int PrintInfoTexts(const std::string& textTemplate, const std::vector<std::string>& files, std::ostream& out,
-                   std::ostream& err);
+                   std::ostream& err, bool bestTags = false);

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "FileAnalysis.h"
 
+#include "FileTags/FileTags.h"
 #include "Mp3Fix/RenameOperation.h"
 #include "Mp3Fix/RenameRules.h"
 #include "MpegInfo/EInOutError.h"
@@ -32,9 +33,10 @@ int RunRename(const TCliOptions& options)
     TMPEGAudio audio;
     audio.SetOnOpenError(nullptr);
     audio.SetFileName(path);
-    std::string artist = audio.Artist();
-    std::string title = audio.Title();
-    const std::string proposal = ProposeName(audio.IsTagged(), artist, title, ExtractFileName(path));
+    const TNameFields fields = NameFieldsOf(audio, ReadFileTags(audio));
+    std::string artist = fields.Artist;
+    std::string title = fields.Title;
+    const std::string proposal = ProposeName(fields.Tagged, artist, title, ExtractFileName(path));
     TCliOutput out(std::nullopt);
     out.Stream() << proposal << '\n' << std::flush;
 

@@ -8,6 +8,7 @@
 #include "ScanRun.h"
 
 #include "Dirdelf/LocaleRanks.h"
+#include "FileTags/FileTags.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/Report.h"
 #include "MpegInfo/TMPEGAudio.h"
@@ -113,6 +114,10 @@ int RunReport(const TCliOptions& options)
     if (escape == std::end(escapes))
         return UsageError(ReportCommand.Usage, "unknown escape '" + escapeName + "' (none, csv, spreadsheet or html)");
 
+    const std::optional<bool> bestTags = BestTagsOf(options, true);
+    if (!bestTags)
+        return TagsUsageError(ReportCommand.Usage, options);
+
     std::string templateText;
     if (!ReadTemplate(*templateFile, templateText))
         return 1;
@@ -131,6 +136,8 @@ int RunReport(const TCliOptions& options)
             failed = true;
             continue;
         }
+        if (*bestTags)
+            UseBestValues(*audio, ReadFileTags(*audio));
         files.push_back(audio.get());
         analysed.push_back(std::move(audio));
     }
@@ -168,13 +175,15 @@ const TCommand ReportCommand{
      "[group-header], [item], [group-footer] and [footer] give the header once, per group its\n"
      "header, an item per file and its footer, then the footer once. For a table that a\n"
      "spreadsheet will open, use --escape spreadsheet; --escape html also makes the values\n"
-     "in href and src attributes URLs.",
+     "in href and src attributes URLs. A file without an ID3v1 tag renders its ID3v2 (else\n"
+     "APE) tag's values, unless --tags v1 is given.",
      {
          {"--template", "FILE", "the template to render (required)"},
          {"-o", "FILE", "write to FILE instead of standard output"},
          {"--group-by", "ITEM", "group the files by a rendered item, such as %GA,T%"},
          {"--sort-by", "ITEM", "order the files in each group by a rendered item"},
          {"--escape", "none|csv|spreadsheet|html", "inserted values: as they are, CSV fields, CSV for spreadsheets, HTML"},
+         {"--tags", "v1|best", "the tag each file renders: the best one (ID3v1, ID3v2, APE; default), or the ID3v1 tag"},
          OneFileSystemOption,
          ThreadsOption,
      }},

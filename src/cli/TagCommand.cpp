@@ -5,6 +5,7 @@
 #include "FileAnalysis.h"
 #include "InfoJson.h"
 
+#include "FileTags/FileTags.h"
 #include "MpegInfo/EInOutError.h"
 #include "MpegInfo/FileSystem.h"
 #include "MpegInfo/TMPEGAudio.h"
@@ -53,7 +54,7 @@ int RunTag(const TCliOptions& options)
     if (!audio.CloseHeldFile())
         return ReportFailure("tag", files.front(), std::string("cannot close the file: ") + std::strerror(errno));
     TCliOutput out(std::nullopt);
-    out.Stream() << InfoJson(audio, result) << '\n';
+    out.Stream() << InfoJson(audio, result, ReadFileTags(audio)) << '\n';
     out.Commit();
     if (result != 0)
         return ReportFailure("tag", audio.FileName(),

@@ -1,4 +1,5 @@
 #include "Mp3Fixture.h"
+#include "TagFixture.h"
 #include "TreeLines.h"
 
 #include "Dirdelf/Id3Annotation.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -107,6 +109,27 @@ TEST_F(Id3AnnotationTest, TreeChangingUnderThePassDoesNotFail)
     EXPECT_FALSE(tree.Updating());
 }
 
+// Files whose audio starts at once never pump inside their reading: the pass pumps between
+// two nodes once 20 ms have passed, and a command run from that pump may shrink the tree.
+TEST_F(Id3AnnotationTest, PassPumpsBetweenNodesAndSurvivesTheTreeShrinking)
+{
+    fs::remove(dir.File("Album/song.mp3")); // the first MP3 node names no file: it prompts
+    int pumps = 0;
+    SetMessagePump([&] {
+        if (++pumps == 1)
+            tree.Delete(album); // every MP3 node goes
+    });
+    // The prompt takes 25 ms, so the pass pumps before the next node.
+    AnnotateId3Tags(tree, [](const TMPEGFileInfo&) {
+        ::usleep(25000);
+        return uint16_t(5);
+    });
+    SetMessagePump(nullptr);
+    EXPECT_GE(pumps, 1);
+    EXPECT_EQ(TreeLabels(tree), std::vector<std::string>{" " + dir.Path.string() + "/"});
+    EXPECT_FALSE(tree.Updating());
+}
+
 TEST(Id3Ending, RecognisesEveryLetterCaseOnly)
 {
     EXPECT_TRUE(HasMp3Ending("/a/b.mp3"));
@@ -120,3 +143,22 @@ TEST(Id3Ending, RecognisesEveryLetterCaseOnly)
 }
 
 } // namespace
+
+// Every kind of tag of the shared table: the ID3v1 tag where there is one, else the ID3v2
+// (or APE) tag's artist and title; a damaged tag or none leaves the label alone.
+TEST(Id3AnnotationTags, EveryKindOfTag)
+{
+    TTempFolder dir;
+    TTreeModel tree;
+    TTreeNode* root = tree.Add(" " + dir.Path.string() + "/");
+    const std::vector<tagfixture::TTagCase> cases = tagfixture::TagCases();
+    std::vector<std::string> expected = {" " + dir.Path.string() + "/"};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = "case" + std::to_string(i) + ".mp3";
+        WriteBytes(dir.File(name), cases[i].Bytes);
+        tree.AddChild(root, name);
+        expected.push_back(*cases[i].Source ? name + " (" + cases[i].Artist + " / " + cases[i].Title + ")" : name);
+    }
+    AnnotateId3Tags(tree, [](const TMPEGFileInfo&) { return uint16_t(5); });
+    EXPECT_EQ(TreeLabels(tree), expected);
+}

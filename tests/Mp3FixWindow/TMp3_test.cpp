@@ -6,6 +6,7 @@
 
 #include "Mp3Fixture.h"
 #include "RealDisplay.h"
+#include "TagFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -388,3 +389,34 @@ TEST_F(Mp3Dialog, EnterPressesOkAfterTheFileIsRead)
 }
 
 } // namespace
+
+// Every kind of tag of the shared table: the fields start from the values to use and the
+// proposal is built from them; OK writes them into the ID3v1 tag with the album of the tag
+// the file had ("[notag]" only where it had none).
+TEST_F(Mp3Dialog, FieldsAndProposalFromEveryKindOfTag)
+{
+    const std::vector<tagfixture::TTagCase> cases = tagfixture::TagCases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const tagfixture::TTagCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        const std::string name = "case" + std::to_string(i) + ".mp3";
+        AddFile(name, c.Bytes);
+        TMp3* dialog = Open(name);
+        const bool tagged = *c.Source != '\0';
+        const std::string artist = tagged ? c.Artist : "Unknown Artist";
+        const std::string title = tagged ? c.Title : "Unknown Title";
+        EXPECT_EQ(Text(dialog->Artist), artist);
+        EXPECT_EQ(Text(dialog->Titel), title);
+        const std::string proposal = tagged ? artist + " - " + title + ".mp3" : name;
+        EXPECT_EQ(dialog->NewFname->text().toStdString(), proposal);
+
+        dialog->OkBtn->click();
+        ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        TReadBack file(Dir.File(proposal));
+        ASSERT_TRUE(file.Audio.IsTagged());
+        EXPECT_EQ(file.Audio.Artist(), artist);
+        EXPECT_EQ(file.Audio.Title(), title);
+        EXPECT_EQ(file.Audio.Info().Album, tagged ? c.Album : "[notag]");
+        fs::remove(Dir.File(proposal)); // two cases propose the same name
+    }
+}

@@ -70,10 +70,10 @@ TEST(CliInfoJson, OneValidLinePerFileAndAMessagePerFailure)
     const std::vector<std::string> lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), std::size(cases)) << run.Out;
     const std::vector<std::string> keys = {
-        "Result",    "FirstFramePos", "IsValid",     "IsTagged", "TagId",    "Title",     "Artist",
-        "Album",     "Year",          "Comment",     "Genre",    "Track",    "Duration",  "FileLength",
-        "Version",   "Layer",         "SampleRate",  "BitRate",  "Mode",     "Copyright", "Original",
-        "ErrorProt", "Padding",       "FrameLength", "FileName", "FileDate", "Modified",  "VolumeLabel"};
+        "Result",     "FirstFramePos", "IsValid",  "IsTagged",    "TagId",    "Title",      "Artist",  "Album",
+        "Year",       "Comment",       "Genre",    "Track",       "Duration", "FileLength", "Version", "Layer",
+        "SampleRate", "BitRate",       "Mode",     "Copyright",   "Original", "ErrorProt",  "Padding", "FrameLength",
+        "FileName",   "FileDate",      "Modified", "VolumeLabel", "ID3v2"};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(KeysInOrder(lines[i]), keys) << cases[i].Name;
         const std::string message = dir.File(cases[i].Name) + ": " + (cases[i].Failure ? cases[i].Failure : "");
