@@ -42,17 +42,20 @@ protected:
         return run;
     }
 
-    // The highest limit of open files under which the scan of Chain ends early: the walk
-    // keeps only a few descriptors, and how many the process has open before it depends
-    // on the libraries.
+    // A limit of open files under which the scan of Chain always ends early: the walk keeps
+    // only a few descriptors, and how many the process has open before it depends on the
+    // libraries. The highest limit that ends it may do so only when the workers' turns fall
+    // one way; one below it leaves no room for the second level whatever they do.
     std::string EarlyEndLimit()
     {
-        for (int limit = 32; limit > 3; --limit) {
+        const auto endsEarly = [this](int limit) {
             const TCliRun run = Run("ulimit -n " + std::to_string(limit) + "; exec ",
                                     {"tree", Dir.File("Chain"), "--format", "ncdu", "-o", Scratch.File("probe")});
-            if (run.Err.find("the scan ended early") != std::string::npos)
-                return std::to_string(limit);
-        }
+            return run.Err.find("the scan ended early") != std::string::npos;
+        };
+        for (int limit = 32; limit > 3; --limit)
+            if (endsEarly(limit))
+                return std::to_string(endsEarly(limit - 1) ? limit - 1 : limit);
         ADD_FAILURE() << "no limit of open files ends the scan early";
         return "4";
     }
