@@ -318,6 +318,27 @@ def ncdu_export_seeds():
     }
 
 
+def file_list_seeds():
+    # The first byte: the format (0 csv, 1 hdfs-oiv, 2 gpfs-list) and the options.
+    data = os.path.join(HERE, "..", "tests", "ExportRead", "data")
+
+    def sample(name):
+        with open(os.path.join(data, name), "rb") as f:
+            return f.read()
+
+    csv = sample("sample.csv")
+    return {
+        "csv": b"\x00" + csv,
+        "csv-disk": b"\x04" + csv,
+        "csv-quoted": b"\x08" + b'type,path,size\nd,"/r/a ""b"",\nc/",0\nf,/r/.d/x,3\n',
+        "hdfs": b"\x01" + sample("sample.hdfs-oiv.tsv"),
+        "hdfs-disk": b"\x05" + sample("sample.hdfs-oiv.tsv"),
+        "gpfs": b"\x02" + sample("sample.gpfs-list"),
+        "gpfs-escapes": b"\x06" + b"1 1 0 5 4 -rw-r--r-- -- /g/a%20b%0A\n2 1 0 0 0 drwxr-xr-x -- /g/s%25\n",
+        "relative": b"\x00path,size\na/b,1\n./c,2\nd/./e/,0\n",
+    }
+
+
 def file_tags_seeds():
     def syncsafe(n):
         return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
@@ -355,6 +376,16 @@ def file_tags_seeds():
     }
 
 
+def rename_log_seeds():
+    return {
+        "name": b"Alfa - Nordljus.mp3",
+        "awkward": b"new\nline\ttab\\ \xff\xfe AC/DC: Why?.MP3",
+        "long": "\u8a9e".encode() * 100 + b".mp3",
+        "field": b"new\\nline\\ttab\\\\ \\xff.mp3",
+        "line": b"/m/a_b.mp3\t/m/a b.mp3\t4096\t1767225600.000000005\t2049\t131075",
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_seeds.py OUT_DIR")
@@ -369,7 +400,9 @@ def main():
         "report": report_seeds(),
         "cli_options": cli_options_seeds(),
         "ncdu_export": ncdu_export_seeds(),
+        "file_list": file_list_seeds(),
         "file_tags": file_tags_seeds(),
+        "rename_log": rename_log_seeds(),
     }
     for target, seeds in targets.items():
         folder = os.path.join(out, target)

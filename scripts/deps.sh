@@ -27,9 +27,10 @@ kvastra_install cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev li
                 libbenchmark-dev libicu-dev rapidjson-dev zlib1g-dev fonts-dejavu-core ncdu gdu time \
                 xvfb xauth openbox x11-utils qt6-translations-l10n desktop-file-utils \
                 dpkg-dev file groff-base python3 lintian e2fsprogs \
-                libtag1-dev python3-mutagen
+                libtag1-dev python3-mutagen xdotool libglib2.0-bin
 # (the ncdu export reader (RapidJSON, zlib); the benchmarks' peak memory (time); the window
-# tests on a real X server, Qt's translations, the desktop entry check; the Debian package's
-# dependencies (dpkg-shlibdeps, file) and its check (lintian), the man page check, the report
-# parser checks; the walk's test of a file system whose listing gives no entry types (mkfs.ext2);
-# TagLib, which reads the ID3v2 and APE tags, and mutagen, which the tag tests compare with)
+# tests on a real X server and their keys (xdotool), Qt's translations, the desktop entry
+# check; the Debian package's dependencies (dpkg-shlibdeps, file) and its check (lintian),
+# the man page check, the report parser checks; the walk's test of a file system whose
+# listing gives no entry types (mkfs.ext2); TagLib, which reads the ID3v2 and APE tags, and
+# mutagen, which the tag tests compare with; the trash benchmark's peer (gio))

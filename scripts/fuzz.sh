@@ -36,7 +36,7 @@ echo "== fuzz, ${seconds} s per target =="
 unset ASAN_OPTIONS LSAN_OPTIONS
 export UBSAN_OPTIONS=print_stacktrace=1
 failed=()
-for target in frame_search frame_header id3v1_block template size_label treemap report cli_options ncdu_export file_tags; do
+for target in frame_search frame_header id3v1_block template size_label treemap report cli_options ncdu_export file_tags rename_log file_list; do
   corpus=build/fuzz/corpus/$target
   findings=build/fuzz/findings/$target
   log=build/fuzz/$target.log

@@ -112,11 +112,12 @@ menu Down Down Down Down Down Down Return        # + ID3 tag
 sleep 1
 shot tree-after-id3-tag
 
-# The first album file: select it with the keyboard, then "Justera MP3-namn" (the item
-# before the last).
+# The first album file: select it with the keyboard, then "Justera MP3-namn" (the seventh
+# item: counted from the top, since the items after "Trädkarta" are disabled without a
+# selection and the keys skip them).
 xdotool mousemove --window "$tree" 60 8 click 1
 xdotool key --delay 60 Down Down
-menu Up Up Return
+menu Down Down Down Down Down Down Down Return
 dialog=$(window "Mp3")
 xdotool windowmove "$dialog" 120 330
 xdotool windowactivate --sync "$dialog" key --delay 80 Tab Tab Tab space Tab
@@ -145,7 +146,7 @@ app_pid=$!
 start=$(window "Starta h.*r")
 tree=$(scan_folder "$demo")
 xdotool windowmove "$tree" 8 40 windowsize "$tree" 330 540
-menu Up Return   # Trädkarta, the last item
+menu Down Down Down Down Down Down Down Down Return   # Trädkarta, the eighth item
 treemap=$(window "Tr.*dkarta .*")
 xdotool windowmove "$treemap" 350 40 windowsize "$treemap" 600 540
 sleep 1

@@ -25,7 +25,7 @@ bash scripts/x11-tests.sh build/test
 # skip themselves when the access is granted. Here they run with root's capabilities
 # dropped (root stays the owner of the files they make, and the owner's permission bits
 # then hold), and a skip fails the stage. Add a test here when it probes for a denial.
-denied_access_tests='^(TagWriting\.ReadOnlyFileGivesTheOpenError|ScanTest\.UnreadableFolderCountsAsEmpty|FolderWalk\.AnUnlistableFolderKeepsItsOwnBlocksWithDiskUsage|CliReport\.UnlistableFolderFailsTheReport|CliOutput\.InAFolderThatCannotBeWrittenOnlyAWritableFileIsWrittenInPlace|CliTreeUnlistable\.AFolderThatCannotBeListedIsNamedAndShownEmpty|FolderWalk\.AFolderThatCannotBeSearchedHasNoEntries|CliTreeUnlistable\.AFolderThatCannotBeSearchedIsNamedAndShownEmpty|CliReport\.UnsearchableFolderFailsTheReport)$'
+denied_access_tests='^(TagWriting\.ReadOnlyFileGivesTheOpenError|ScanTest\.UnreadableFolderCountsAsEmpty|FolderWalk\.AnUnlistableFolderKeepsItsOwnBlocksWithDiskUsage|CliReport\.UnlistableFolderFailsTheReport|CliOutput\.InAFolderThatCannotBeWrittenOnlyAWritableFileIsWrittenInPlace|CliTreeUnlistable\.AFolderThatCannotBeListedIsNamedAndShownEmpty|FolderWalk\.AFolderThatCannotBeSearchedHasNoEntries|CliTreeUnlistable\.AFolderThatCannotBeSearchedIsNamedAndShownEmpty|CliReport\.UnsearchableFolderFailsTheReport|RemovalTest\.ADeniedRemovalNamesTheFirstEntryLeft|DirFormFiles\.ADeniedRemovalShowsWhatIsLeft|CliRenameBatch\.ARenameDeniedInAReadOnlyFolderIsNamedAndNotLogged|CliRenameBatch\.ALogInAFolderThatCannotBeWrittenRenamesNothing)$'
 run_denied_access_tests() { # build folder
   echo "== tests that need an access denied, capabilities dropped ($1) =="
   local without_caps=() log="$1/denied-access.log"

@@ -71,11 +71,33 @@ void TSizeOrder::Sort(TTreeModel& tree, TTreeNode* folder, const TKeys& keys) co
     const uint32_t count = folder->ChildCount();
     if (count < 2)
         return;
+    TNodeTexts texts;
+    for (uint32_t row = 0; row < count; ++row)
+        texts.Add(folder->Child(row));
+    std::vector<std::string_view> labels(count);
+    for (uint32_t row = 0; row < count; ++row)
+        labels[row] = texts[row];
+    const std::vector<uint32_t> rows = OrderRows(labels, keys);
+    for (uint32_t i = 0; i < count; ++i)
+        if (rows[i] != i) {
+            tree.ReorderChildren(folder, rows);
+            return;
+        }
+}
+
+std::vector<uint32_t> TSizeOrder::Order(const std::vector<std::string_view>& labels) const
+{
+    TKeys keys;
+    for (uint32_t row = 0; row < labels.size(); ++row)
+        SetKey(keys, row, labels[row].substr(0, SizeTextLength(labels[row])));
+    return OrderRows(labels, keys);
+}
+
+std::vector<uint32_t> TSizeOrder::OrderRows(const std::vector<std::string_view>& labels, const TKeys& keys) const
+{
+    const auto count = static_cast<uint32_t>(labels.size());
     bool allKeys = keys.FKeys.size() >= count;
     std::vector<TEntry> entries(count);
-    TNodeTexts labels;
-    for (uint32_t row = 0; row < count; ++row)
-        labels.Add(folder->Child(row));
     for (uint32_t row = 0; row < count; ++row) {
         TEntry& e = entries[row];
         e.Row = row;
@@ -105,10 +127,24 @@ void TSizeOrder::Sort(TTreeModel& tree, TTreeNode* folder, const TKeys& keys) co
             return FCollator.CompareWith(a.Label, b.Label, Bytes(a.Key), a.Prefix, b.Prefix);
         return FCollator.Compare(a.Label, b.Label);
     };
-    // Greater label first; equal labels keep their order.
-    std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) { return order(a, b) > 0; });
+    // Greater label first; equal labels keep their order. Children that come in order
+    // already (a new scan ordered ahead) cost one pass.
+    const auto before = [&](const TEntry& a, const TEntry& b) { return order(a, b) > 0; };
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
     std::vector<uint32_t> rows(count);
     for (uint32_t i = 0; i < count; ++i)
         rows[i] = entries[i].Row;
-    tree.ReorderChildren(folder, rows);
+    return rows;
+}
+
+void TSizeOrder::SortByLabels(TTreeModel& tree, TTreeNode* folder) const
+{
+    TKeys keys;
+    const uint32_t count = folder->ChildCount();
+    for (uint32_t row = 0; row < count; ++row) {
+        const TNodeText text = folder->Child(row)->Text();
+        SetKey(keys, row, std::string_view(text).substr(0, SizeTextLength(text)));
+    }
+    Sort(tree, folder, keys);
 }

@@ -43,7 +43,15 @@ public:
     // Orders the children of `folder` (not deeper) as CustomSort with CompareSizeLabels
     // would, stably. Without a size text for every child, it compares whole labels.
     void Sort(TTreeModel& tree, TTreeNode* folder, const TKeys& keys) const;
+    // Sort with each child's size text read from its label: after a command changed
+    // labels below a finished folder.
+    void SortByLabels(TTreeModel& tree, TTreeNode* folder) const;
+    // The same order of labels as a folder's children would carry them (each one's size
+    // text read from it): the present rows in their new order. Needs no tree, so that a
+    // thread of its own (with a TSizeOrder of its own) can order a scan ahead.
+    std::vector<uint32_t> Order(const std::vector<std::string_view>& labels) const;
 
 private:
+    std::vector<uint32_t> OrderRows(const std::vector<std::string_view>& labels, const TKeys& keys) const;
     TLabelCollator FCollator{Qt::CaseInsensitive};
 };

@@ -68,6 +68,13 @@ std::string_view TTreeModel::Squeeze(std::string_view text, char* buffer)
 
 void TTreeModel::SetText(TTreeNode* node, std::string_view text)
 {
+    Notify([&](TTreeObserver* o) { o->TextChanging(node); });
+    StoreText(node, text);
+    Notify([&](TTreeObserver* o) { o->TextChanged(node); });
+}
+
+void TTreeModel::StoreText(TTreeNode* node, std::string_view text)
+{
     // `text` may be a view of this very label: Squeeze copies it first.
     char buffer[TNodeText::Room];
     const bool spaced = Spaced(text);
@@ -77,11 +84,11 @@ void TTreeModel::SetText(TTreeNode* node, std::string_view text)
         node->FRow &= ~TTreeNode::PrefixRoomBit;
     }
     node->FRow = spaced ? (node->FRow | TTreeNode::SpacedBit) : (node->FRow & ~TTreeNode::SpacedBit);
-    Notify([&](TTreeObserver* o) { o->TextChanged(node); });
 }
 
 void TTreeModel::PrependText(TTreeNode* node, std::string_view prefix)
 {
+    Notify([&](TTreeObserver* o) { o->TextChanging(node); });
     // The room in front is used once; a label moved elsewhere has none. A size text of
     // the spaced form goes in without its blanks.
     if (node->FRow & TTreeNode::PrefixRoomBit) {
@@ -101,5 +108,6 @@ void TTreeModel::PrependText(TTreeNode* node, std::string_view prefix)
     const TNodeText old = node->Text();
     std::string text(prefix);
     text += old.View();
-    SetText(node, text);
+    StoreText(node, text);
+    Notify([&](TTreeObserver* o) { o->TextChanged(node); });
 }

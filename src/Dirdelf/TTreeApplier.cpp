@@ -38,19 +38,29 @@ void TTreeApplier::Open(TTreeNode* node)
     FOpenFolders.push_back({node, {}, false});
 }
 
+void TTreeApplier::GraftUnder(TTreeNode* parent, std::string name)
+{
+    FGrafting = true;
+    FGraftParent = parent;
+    FGraftName = std::move(name);
+}
+
 void TTreeApplier::Root(std::string_view path, const TEntryFacts&)
 {
-    TTreeNode* node;
+    TTreeNode* node = nullptr;
     {
         TOwnChange own(FOwnChange);
-        node = FTree.Add(path);
+        if (!FGrafting)
+            node = FTree.Add(path);
+        else if (FGraftParent)
+            node = FTree.AddChildWithPrefixRoom(FGraftParent, FGraftName);
     }
     Open(node);
-    if (FListener)
+    if (node && FListener)
         FListener->FolderAdded(node);
 }
 
-void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts&)
+void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts& facts)
 {
     TOpenFolder& parent = FOpenFolders.back();
     if (!parent.Node)
@@ -67,7 +77,7 @@ void TTreeApplier::File(std::string_view name, int64_t bytes, const TEntryFacts&
     if (!parent.KeysStale)
         FOrder.SetKey(parent.Keys, node->Row(), std::string_view(FLabel).substr(0, sizeText));
     if (FListener)
-        FListener->FileAdded(node, name, bytes);
+        FListener->FileAdded(node, name, bytes, facts);
 }
 
 void TTreeApplier::Folder(std::string_view name, const TEntryFacts&)
@@ -103,7 +113,8 @@ void TTreeApplier::FinishFolder(int64_t total, int)
         }
         if (folder.KeysStale)
             folder.Keys.Clear();
-        FOrder.Sort(FTree, node, folder.Keys);
+        if (folder.KeysStale || !FChildrenInOrder)
+            FOrder.Sort(FTree, node, folder.Keys);
     }
     if (FListener)
         FListener->FolderFinished(node, total);
@@ -130,6 +141,9 @@ void TTreeApplier::NodeAdding(TTreeNode* parent, uint32_t)
 
 void TTreeApplier::NodeRemoving(TTreeNode* node)
 {
+    if (FGraftParent && TTreeModel::IsInSubtree(FGraftParent, node))
+        FGraftParent = nullptr; // the graft has nowhere to go: nothing of it is added
+
     if (TOpenFolder* open = OpenFolderOf(node->Parent()))
         open->KeysStale = true;
     // Only a subtree that holds an open folder matters; an open folder's ancestors are

@@ -32,9 +32,9 @@ public:
     // What the applier did with a change, told on the main thread right after the tree
     // operation and the applier's own bookkeeping for it, before the change's call returns:
     //   Root(path)               FolderAdded(root): the new top-level node, labelled "<path>"
-    //   File(name, bytes, _)     FileAdded(node, name, bytes): the new node, labelled
-    //                            "<size label><name>"; `name` and `bytes` as the scan gave
-    //                            them (`name` valid for the call only)
+    //   File(name, bytes, facts) FileAdded(node, name, bytes, facts): the new node,
+    //                            labelled "<size label><name>"; `name`, `bytes` and `facts`
+    //                            as the scan gave them (valid for the call only)
     //   Folder(name, _)          FolderAdded(node): the new node, labelled "<name>", which
     //                            is now the open folder
     //   FinishFolder(total, _)   FolderFinished(node, total): the folder that was open,
@@ -53,7 +53,10 @@ public:
     class TListener {
     public:
         virtual ~TListener() = default;
-        virtual void FileAdded(TTreeNode* /*node*/, std::string_view /*name*/, int64_t /*bytes*/) {}
+        virtual void FileAdded(TTreeNode* /*node*/, std::string_view /*name*/, int64_t /*bytes*/,
+                               const TEntryFacts& /*facts*/)
+        {
+        }
         virtual void FolderAdded(TTreeNode* /*node*/) {}
         virtual void FolderFinished(TTreeNode* /*node*/, int64_t /*total*/) {}
     };
@@ -61,6 +64,16 @@ public:
     // `tree` and `listener` (none when null) must outlive this object.
     explicit TTreeApplier(TTreeModel& tree, TListener* listener = nullptr);
     ~TTreeApplier() override;
+
+    // A new scan of a folder already in the tree: Root then adds the folder as the last
+    // child of `parent`, labelled `name` (its size text comes when it finishes), instead
+    // of a top-level node labelled with the path. Before the scan's first change. When a
+    // command deletes `parent` first, the scan's changes are all dropped.
+    void GraftUnder(TTreeNode* parent, std::string name);
+
+    // The scan's children come in the size order already (OrderScanAhead): a folder that
+    // finishes is not sorted again, unless a command changed its children meanwhile.
+    void SetChildrenInOrder(bool inOrder) { FChildrenInOrder = inOrder; }
 
     void Root(std::string_view path, const TEntryFacts& facts) override;
     void File(std::string_view name, int64_t bytes, const TEntryFacts& facts) override;
@@ -88,4 +101,33 @@ private:
     std::vector<TOpenFolder> FOpenFolders; // from the root down
     std::string FLabel;
     bool FOwnChange = false;
+    bool FGrafting = false;
+    bool FChildrenInOrder = false;
+    TTreeNode* FGraftParent = nullptr; // nullptr once a command deleted it
+    std::string FGraftName;
+};
+
+// Several listeners of one applier, each told of every call in the order they were added.
+class TApplierListeners : public TTreeApplier::TListener {
+public:
+    void Add(TTreeApplier::TListener* listener) { FListeners.push_back(listener); }
+    void Remove(TTreeApplier::TListener* listener) { std::erase(FListeners, listener); }
+    void FileAdded(TTreeNode* node, std::string_view name, int64_t bytes, const TEntryFacts& facts) override
+    {
+        for (TListener* l : FListeners)
+            l->FileAdded(node, name, bytes, facts);
+    }
+    void FolderAdded(TTreeNode* node) override
+    {
+        for (TListener* l : FListeners)
+            l->FolderAdded(node);
+    }
+    void FolderFinished(TTreeNode* node, int64_t total) override
+    {
+        for (TListener* l : FListeners)
+            l->FolderFinished(node, total);
+    }
+
+private:
+    std::vector<TTreeApplier::TListener*> FListeners;
 };

@@ -158,6 +158,8 @@ private:
     // form; Squeeze writes it without the blanks to `buffer` (TNodeText::Room bytes).
     static bool Spaced(std::string_view text);
     static std::string_view Squeeze(std::string_view text, char* buffer);
+    // SetText's storing, without the notifications.
+    void StoreText(TTreeNode* node, std::string_view text);
     // Where a label's bytes are kept, and whether without the blanks.
     std::string_view Stored(const TTreeNode* node) const { return FText.At(TextRef(node)); }
     void AppendChild(TTreeNode* parent, TTreeNode* child);

@@ -15,6 +15,8 @@ public:
     // `node` and its whole subtree are about to go; no pointer into it may be kept.
     virtual void NodeRemoving(TTreeNode* /*node*/) {}
     virtual void NodeRemoved(TTreeNode* /*parent*/, uint32_t /*row*/) {}
+    // A label is about to change (SetText, PrependText), and has changed.
+    virtual void TextChanging(TTreeNode* /*node*/) {}
     virtual void TextChanged(TTreeNode* /*node*/) {}
     // The children of one node (CustomSort) or of every node (AlphaSort, parent nullptr
     // and `recursive` true) are reordered; nodes keep their identity.

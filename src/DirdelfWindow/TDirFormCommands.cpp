@@ -30,8 +30,9 @@ void TDirForm::Alfabetisera1Click()
 {
     if (CommandRunning())
         return;
-    // The scan's changes may not come between two slices: while it runs, in one go.
-    const bool scanning = FScanThread && !FScanThread->isFinished();
+    // The scan's changes, or a new scan's going in, may not come between two slices:
+    // while either runs, in one go.
+    const bool scanning = (FScanThread && !FScanThread->isFinished()) || Grafting();
     if (FTree->Count() < SlicedCommandNodes || scanning) {
         TBusyCursor busy;
         AlfabetiseraTree(*FTree);
@@ -72,10 +73,12 @@ void TDirForm::mp31Click()
     TBusyCursor busy;
     DeleteMp3Nodes(*FTree);
     RefreshTreemap();
+    UpdateStatusLine(); // the selected folder may hold less now
 }
 
 void TDirForm::dennanod1Click()
 {
     DeleteSelectedNode(*FTree);
     RefreshTreemap();
+    UpdateStatusLine(); // the selection went with the node
 }

@@ -1,6 +1,7 @@
 // The tree window's MP3 commands: "+ ID3 tag" and "Justera MP3-namn".
 #include "Dirdelf/Id3Annotation.h"
 #include "Dirdelf/NodePath.h"
+#include "Dirdelf/TScannedNames.h"
 #include "Dirdelf/TTreeModel.h"
 #include "DirdelfWindow/TDirForm.h"
 #include "Mp3FixWindow/TMp3.h"
@@ -32,7 +33,8 @@ void TDirForm::MP3fixClick()
     auto* dialog = new TMp3(this);
     connect(dialog, &TMp3::FileRenamed, this,
             Guarded(this, [this](const std::string& oldPath, const std::string& newName) {
-                RelabelRenamedNode(*FTree, oldPath, newName);
+                if (TTreeNode* node = RelabelRenamedNode(*FTree, oldPath, newName); node && FScannedNames)
+                    FScannedNames->Renamed(node, newName);
             }));
     dialog->LoadFile(NodePath(selected));
 }

@@ -19,7 +19,7 @@ TDirTreeView::TDirTreeView(QWidget* parent)
     setIndentation(19);
     setRootIsDecorated(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSortingEnabled(false);
     // Every row has the same height: the view need not measure a million labels.
     setUniformRowHeights(true);

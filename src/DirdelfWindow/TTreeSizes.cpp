@@ -3,6 +3,7 @@
 #include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "MpegInfo/TextHelpers.h"
+#include "Scan/TScanSink.h"
 
 #include <algorithm>
 
@@ -39,15 +40,98 @@ int64_t TTreeSizes::Figure(const TTreeNode* node) const
     return FBlocks[id >> BlockShift][id & BlockMask];
 }
 
+int64_t TTreeSizes::SizeOf(const TTreeNode* node) const
+{
+    const int64_t figure = Figure(node);
+    if (figure == OpenFolder)
+        return -1;
+    return IsFolderFigure(figure) ? FolderTotal(figure) : FileBytes(figure);
+}
+
+void TTreeSizes::SetFolderTotal(const TTreeNode* node, int64_t total)
+{
+    FigureRef(node) = FolderFigure(total);
+    FRemoved.Erase(TTreeModel::NodeId(node));
+}
+
 void TTreeSizes::NodeAdded(TTreeNode* node)
 {
-    // Makes room for the figure, so that Figure may read any node of the tree.
+    // Makes room for the figure, so that Figure may read any node of the tree. (A number
+    // used again after its node has gone has no counts left: NodeRemoving forgot them.)
     FigureRef(node) = 0;
 }
 
-void TTreeSizes::FileAdded(TTreeNode* node, std::string_view name, int64_t bytes)
+void TTreeSizes::ForgetCounts(const TTreeNode* node)
 {
-    FigureRef(node) = FileFigure(bytes, KindOfName(name));
+    // Only folders have entries; a file's children (none a scan makes) are walked too.
+    std::vector<const TTreeNode*> stack{node};
+    while (!stack.empty()) {
+        const TTreeNode* n = stack.back();
+        stack.pop_back();
+        const uint32_t id = TTreeModel::NodeId(n);
+        FCounts.Erase(id);
+        FRemoved.Erase(id);
+        FChangedWhileOpen.Erase(id);
+        for (uint32_t row = 0; row < n->ChildCount(); ++row)
+            if (n->Child(row)->HasChildren() || IsFolderFigure(Figure(n->Child(row))))
+                stack.push_back(n->Child(row));
+    }
+}
+
+void TTreeSizes::NodeRemoving(TTreeNode* node)
+{
+    const TBelow gone = Below(node);
+    if (gone.Folder)
+        ForgetCounts(node);
+    // Each ancestor holds less from now on: a finished one in its counts, an open one in
+    // what its total from the scan will count too much.
+    const uint64_t files = gone.Folder ? gone.Files : 1;
+    const uint64_t folders = gone.Folder ? gone.Folders + 1 : 0;
+    for (const TTreeNode* up = node->Parent(); up; up = up->Parent()) {
+        const uint32_t id = TTreeModel::NodeId(up);
+        if (TCounts* c = FCounts.Find(id)) {
+            c->Files = static_cast<uint32_t>(c->Files - std::min<uint64_t>(c->Files, files));
+            c->Folders = static_cast<uint32_t>(c->Folders - std::min<uint64_t>(c->Folders, folders));
+            int64_t& removed = FRemoved[id];
+            removed = AddSizes(removed, gone.Bytes);
+        } else if (Figure(up) == OpenFolder) {
+            FChangedWhileOpen[id] = true;
+        }
+    }
+}
+
+TTreeSizes::TBelow TTreeSizes::Below(const TTreeNode* node) const
+{
+    const int64_t figure = Figure(node);
+    if (!IsFolderFigure(figure))
+        return {FileBytes(figure), 0, 0, false, true};
+    if (figure == OpenFolder)
+        return {0, 0, 0, true, false};
+    const uint32_t id = TTreeModel::NodeId(node);
+    const TCounts* counts = FCounts.Find(id);
+    if (!counts) // not reached: every finished folder has its counts
+        return {FolderTotal(figure), 0, 0, true, false};
+    const int64_t* removed = FRemoved.Find(id);
+    const int64_t bytes = removed ? std::max<int64_t>(0, FolderTotal(figure) - *removed) : FolderTotal(figure);
+    return {bytes, counts->Files, counts->Folders, true, true};
+}
+
+void TTreeSizes::FileAdded(TTreeNode* node, std::string_view name, int64_t bytes, const TEntryFacts& facts)
+{
+    FigureRef(node) = FileFigure(bytes, KindOfEntry(name, facts.Mode));
+    // A scan's file lands in an open folder; one grafted into a finished folder counts
+    // in every finished folder above it.
+    if (const TTreeNode* parent = node->Parent(); parent && Figure(parent) != OpenFolder)
+        CountAdded(parent, 1, 0);
+}
+
+void TTreeSizes::CountAdded(const TTreeNode* folder, uint64_t files, uint64_t folders)
+{
+    for (const TTreeNode* up = folder; up; up = up->Parent())
+        if (TCounts* c = FCounts.Find(TTreeModel::NodeId(up))) {
+            c->Files = static_cast<uint32_t>(c->Files + files);
+            c->Folders = static_cast<uint32_t>(c->Folders + folders);
+        }
 }
 
 void TTreeSizes::FolderAdded(TTreeNode* node)
@@ -57,7 +141,27 @@ void TTreeSizes::FolderAdded(TTreeNode* node)
 
 void TTreeSizes::FolderFinished(TTreeNode* node, int64_t total)
 {
+    // Its children are all finished: each file counts one, each folder its own counts and
+    // one. When a command removed something below it while it was open, the scan's total
+    // still counts that (and all a removed open folder was still to get): its bytes are
+    // then the sum of what its children hold (without its own blocks under disk usage).
+    uint64_t files = 0, folders = 0;
+    int64_t children = 0;
+    for (uint32_t row = 0; row < node->ChildCount(); ++row) {
+        const TBelow child = Below(node->Child(row));
+        files += child.Folder ? child.Files : 1;
+        folders += child.Folder ? child.Folders + 1 : 0;
+        children = AddSizes(children, child.Bytes);
+    }
+    const uint32_t id = TTreeModel::NodeId(node);
+    FCounts[id] = {static_cast<uint32_t>(files), static_cast<uint32_t>(folders)};
     FigureRef(node) = FolderFigure(total);
+    // A folder grafted into a finished one ("Uppdatera") adds itself and what it holds to
+    // the finished folders above; those the scan still fills count it when they finish.
+    if (const TTreeNode* parent = node->Parent(); parent && Figure(parent) != OpenFolder)
+        CountAdded(parent, files, folders + 1);
+    if (FChangedWhileOpen.Erase(id))
+        FRemoved[id] = std::max<int64_t>(0, FolderTotal(FolderFigure(total)) - children);
 }
 
 TSizeTree TTreeSizes::Snapshot(std::vector<TTreeNode*>& nodes) const

@@ -1,6 +1,8 @@
 #pragma once
+#include "Dirdelf/TNodeSizes.h"
 #include "Dirdelf/TTreeApplier.h"
 #include "Dirdelf/TTreeObserver.h"
+#include "DirdelfWindow/TNodeNumberTable.h"
 #include "Treemap/TSizeTree.h"
 
 #include <chrono>
@@ -12,24 +14,24 @@
 class TTreeModel;
 class TTreeNode;
 
-// The exact sizes of a scanned tree's nodes, for its treemap: one 8-byte figure per node,
+// The exact sizes of a scanned tree's nodes, for its treemap and the status line: one 8-byte figure per node,
 // kept by the node's number (TTreeModel::NodeId), so that sorting, "Alfabetisera" and
 // deletes cost nothing here. A file's figure is its size in bytes (up to 2^59 - 1, which
-// a larger size is counted as) with its kind of file in the bits above; a finished
+// a larger size is counted as) with its kind of file (KindOfEntry: name and mode) in the bits above; a finished
 // folder's is the total the scan counted for it, stored as -2 - total (a total near
 // INT64_MAX as INT64_MIN) to tell it from a file, and an open folder's is -1.
 //
 // It is the listener of the tree's applier (TTreeApplier(tree, &sizes)): the node that
 // the applier adds for a file gets that file's bytes, one it adds for a folder -1, and a
 // folder it finishes its total. A node added otherwise gets 0 bytes.
-class TTreeSizes : public TTreeApplier::TListener, private TTreeObserver {
+class TTreeSizes : public TTreeApplier::TListener, public TNodeSizes, private TTreeObserver {
 public:
     // `tree` must outlive this object.
     explicit TTreeSizes(TTreeModel& tree);
     ~TTreeSizes() override;
 
     // The tree as it stands as a size tree: each node's size (a folder's the sum of what
-    // it still holds), its kind by the ending of its name, no names. Reads the figures and
+    // it still holds), its kind as the scan found it, no names. Reads the figures and
     // the folders' nodes only, not the files'. `nodes` gets the tree node of each entry,
     // by which NameOf finds its name. In one go; TSnapshotSteps takes the same in steps.
     TSizeTree Snapshot(std::vector<TTreeNode*>& nodes) const;
@@ -48,12 +50,34 @@ public:
     // A node's figure as it stands.
     int64_t Figure(const TTreeNode* node) const;
 
+    // What a node holds as the tree stands, for the status line: a file's bytes; a
+    // finished folder's total from the scan less what has been removed from below it
+    // since, with the files and folders below it at any depth (the folder itself not
+    // counted). Known is false for a folder still open. Kept as folders finish and nodes
+    // go, by node number for the finished folders only, so that asking costs a look-up.
+    struct TBelow {
+        int64_t Bytes = 0;
+        uint64_t Files = 0;
+        uint64_t Folders = 0;
+        bool Folder = false;
+        bool Known = true;
+    };
+    TBelow Below(const TTreeNode* node) const;
+
+    // TNodeSizes: the figures as a command that changes files mends them. A folder given
+    // its total anew holds what that total says (nothing removed from it is kept).
+    bool IsFolder(const TTreeNode* node) const override { return IsFolderFigure(Figure(node)); }
+    int64_t SizeOf(const TTreeNode* node) const override;
+    void SetFolderTotal(const TTreeNode* node, int64_t total) override;
+
 private:
     static constexpr int64_t OpenFolder = -1;
     static bool IsFolderFigure(int64_t figure) { return figure < 0; }
     static int64_t FolderFigure(int64_t total) { return total >= INT64_MAX - 1 ? INT64_MIN : -2 - total; }
     static int64_t FolderTotal(int64_t figure) { return figure == INT64_MIN ? INT64_MAX : -2 - figure; }
     static constexpr int KindShift = 59;
+    // The kind takes the bits from KindShift up to the sign bit, which tells folders.
+    static_assert(FileKindCount <= (1 << (63 - KindShift)));
     static constexpr int64_t MaxFileBytes = (int64_t{1} << KindShift) - 1;
     static int64_t FileFigure(int64_t bytes, TFileKind kind);
     static int64_t FileBytes(int64_t figure) { return figure & MaxFileBytes; }
@@ -61,11 +85,15 @@ private:
     int64_t& FigureRef(const TTreeNode* node);
 
     // TTreeApplier::TListener: the scan's nodes.
-    void FileAdded(TTreeNode* node, std::string_view name, int64_t bytes) override;
+    void FileAdded(TTreeNode* node, std::string_view name, int64_t bytes, const TEntryFacts& facts) override;
     void FolderAdded(TTreeNode* node) override;
     void FolderFinished(TTreeNode* node, int64_t total) override;
-    // TTreeObserver: every node, the scan's too, before the applier reports it.
+    // TTreeObserver: every node, the scan's too, before the applier reports it; every
+    // removal, before the nodes go.
     void NodeAdded(TTreeNode* node) override;
+    void NodeRemoving(TTreeNode* node) override;
+    void ForgetCounts(const TTreeNode* node);
+    void CountAdded(const TTreeNode* folder, uint64_t files, uint64_t folders);
 
     TTreeModel& FTree;
     // By node number, in blocks as the tree's own storage grows, so that growing moves
@@ -73,6 +101,17 @@ private:
     static constexpr int BlockShift = 16;
     static constexpr uint32_t BlockMask = (uint32_t{1} << BlockShift) - 1;
     std::vector<std::unique_ptr<int64_t[]>> FBlocks;
+    // By node number, for finished folders only: the files and folders below each; what
+    // commands have removed from below it since the scan counted its total; and the open
+    // folders that a command has removed something from below, whose totals from the
+    // scan will count too much. 12 bytes a folder in a table of at most twice that.
+    struct TCounts {
+        uint32_t Files;
+        uint32_t Folders;
+    };
+    TNodeNumberTable<TCounts> FCounts;
+    TNodeNumberTable<int64_t> FRemoved;
+    TNodeNumberTable<bool> FChangedWhileOpen;
 };
 
 // TTreeSizes::Snapshot in steps, for a window that must stay live while it takes one of a

@@ -2,14 +2,20 @@
 
 #include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeModel.h"
+#include "DirdelfWindow/StatusLine.h"
 #include "MpegInfo/TextHelpers.h"
 #include "TreemapPaint/TreemapPicture.h"
 #include "WindowKit/TSlotGuard.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <QToolTip>
+
+#include <algorithm>
+#include <unordered_set>
 
 namespace {
 constexpr int RelayoutIntervalMs = 200;
@@ -19,8 +25,17 @@ TTreemapForm::TTreemapForm(TTreeModel& tree, const TTreeSizes& sizes, const QStr
     : QWidget(parent, Qt::Window)
     , FTree(tree)
     , FSizes(sizes)
+    , FRootFolder(rootFolder)
+    , FPathOf([&sizes](const TTreeNode* node) { return ScannedPath(sizes, node); })
 {
     setWindowTitle(QStringLiteral("Trädkarta ") + rootFolder);
+    setFocusPolicy(Qt::StrongFocus);
+    UpButton = new QToolButton(this);
+    UpButton->setText(QStringLiteral("Upp"));
+    UpButton->setToolTip(QStringLiteral("Upp en nivå (Backsteg)"));
+    UpButton->setFocusPolicy(Qt::NoFocus);
+    UpButton->hide(); // shown while a folder below the root is
+    connect(UpButton, &QToolButton::clicked, this, Guarded(this, [this] { ZoomOut(); }));
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -38,9 +53,104 @@ TTreemapForm::~TTreemapForm()
     FPool.waitForDone();
 }
 
-void TTreemapForm::NodeRemoving(TTreeNode*)
+bool TTreemapForm::IsIn(const TTreeNode* node, const TTreeNode* subtree) const
+{
+    for (; node; node = node->Parent())
+        if (node == subtree)
+            return true;
+    return false;
+}
+
+void TTreemapForm::NodeRemoving(TTreeNode* node)
 {
     ++FGeneration;
+    if (IsIn(FSelected, node)) {
+        FSelected = nullptr;
+        FOutlined = -1;
+        update();
+    }
+    // The folder shown goes: the whole tree is shown again, from the next picture on.
+    if (IsIn(FZoom, node)) {
+        FZoom = nullptr;
+        ZoomChanged();
+    }
+}
+
+void TTreemapForm::SetPathOf(std::function<std::string(const TTreeNode*)> pathOf)
+{
+    FPathOf = std::move(pathOf);
+}
+
+void TTreemapForm::SetSelectedNode(TTreeNode* node)
+{
+    FSelected = node;
+    FindOutlined();
+    update();
+}
+
+void TTreemapForm::FindOutlined()
+{
+    FOutlined = -1;
+    if (!FSelected || !ShownIsCurrent())
+        return;
+    // The node and its ancestors; the deepest of them that has a tile is outlined.
+    std::unordered_set<const TTreeNode*> chain;
+    for (const TTreeNode* n = FSelected; n; n = n->Parent())
+        chain.insert(n);
+    const std::vector<TTreeNode*>& nodes = FShown.Snapshot->Nodes;
+    for (size_t i = 0; i < FShown.Tiles.size(); ++i) {
+        const TTile& tile = FShown.Tiles[i];
+        if (tile.OwnArea || !chain.contains(nodes[tile.Node]))
+            continue;
+        if (FOutlined < 0 || tile.Depth > FShown.Tiles[static_cast<size_t>(FOutlined)].Depth)
+            FOutlined = static_cast<int>(i);
+        if (nodes[tile.Node] == FSelected)
+            break;
+    }
+}
+
+void TTreemapForm::ZoomInto(TTreeNode* folder)
+{
+    // The root is shown as nullptr, so that a new scan's root needs no zoom of its own.
+    if (folder && !folder->Parent())
+        folder = nullptr;
+    if (folder == FZoom)
+        return;
+    FZoom = folder;
+    ZoomChanged();
+}
+
+bool TTreemapForm::ZoomOut()
+{
+    if (!FZoom)
+        return false;
+    ZoomInto(FZoom->Parent());
+    return true;
+}
+
+void TTreemapForm::ZoomChanged()
+{
+    setWindowTitle(QStringLiteral("Trädkarta ") + (FZoom ? QString::fromStdString(FPathOf(FZoom)) : FRootFolder));
+    UpButton->setVisible(FZoom != nullptr);
+    UpButton->move(width() - UpButton->sizeHint().width() - 4, 4);
+    if (!FResizeTimer.isActive())
+        StartLayout();
+}
+
+void TTreemapForm::HighlightKind(std::optional<TFileKind> kind)
+{
+    FHighlight = kind;
+    MakeDimmed();
+    update();
+}
+
+void TTreemapForm::MakeDimmed()
+{
+    FDimmed = QImage();
+    if (!FHighlight || FShown.Image.isNull())
+        return;
+    FDimmed = FShown.Image.copy();
+    DimAllBut(FDimmed, FShown.Snapshot->Sizes, FShown.Tiles, *FHighlight);
 }
 
 bool TTreemapForm::ShownIsCurrent() const
@@ -87,12 +197,26 @@ void TTreemapForm::StartLayout()
     FRunning = true;
     FAgain = false;
     const QSize size = this->size();
-    FPool.start([this, snapshot = FSnapshot, size] {
-        TPicture picture{snapshot, SquarifiedLayout(snapshot->Sizes, TreemapArea(size)),
-                         QImage(size, QImage::Format_RGB32)};
+    FPool.start([this, snapshot = FSnapshot, size, zoom = static_cast<const TTreeNode*>(FZoom)] {
+        // The folder shown is found by its node (only compared, never read: it may have
+        // gone since); a snapshot without it shows the root, until the next zoom.
+        uint32_t root = 0;
+        if (zoom) {
+            const auto found = std::find(snapshot->Nodes.begin(), snapshot->Nodes.end(), zoom);
+            if (found != snapshot->Nodes.end() && snapshot->Sizes.IsFolder(uint32_t(found - snapshot->Nodes.begin())))
+                root = static_cast<uint32_t>(found - snapshot->Nodes.begin());
+        }
+        TPicture picture;
+        picture.Snapshot = snapshot;
+        picture.Tiles = SquarifiedLayout(snapshot->Sizes, root, TreemapArea(size));
+        picture.Image = QImage(size, QImage::Format_RGB32);
+        picture.Zoom = zoom;
+        picture.Root = root;
         picture.Image.fill(QColor(0x30, 0x30, 0x30));
         PaintCushions(picture.Image, snapshot->Sizes, picture.Tiles);
-        PaintLegend(picture.Image, snapshot->Sizes);
+        picture.Figures = snapshot->Sizes.Count() ? LegendFigures(snapshot->Sizes, root) : TLegendFigures{};
+        picture.Legend = LegendItems(size, picture.Figures);
+        PaintLegend(picture.Image, picture.Figures);
         // The window waits for this thread before it goes, so `this` is still there.
         QMetaObject::invokeMethod(
             this,
@@ -112,10 +236,16 @@ void TTreemapForm::LayoutDone(TPicture picture)
         PaintTileNames(picture.Image, s.Sizes, picture.Tiles,
                        [this, &s](uint32_t i) { return FSizes.NameOf(s.Nodes[i]); });
         FShown = std::move(picture);
+        FindOutlined();
+        // A kind that has no bytes left is no longer in the legend to click off again.
+        if (FHighlight && std::none_of(FShown.Legend.begin(), FShown.Legend.end(),
+                                       [this](const TLegendItem& item) { return item.Kind == *FHighlight; }))
+            FHighlight.reset();
+        MakeDimmed();
         update();
         emit PictureShown();
     }
-    if (FAgain || (FSnapshot && FSnapshot != FShown.Snapshot) || FShown.Image.size() != size())
+    if (FAgain || (FSnapshot && FSnapshot != FShown.Snapshot) || FShown.Image.size() != size() || FShown.Zoom != FZoom)
         if (!FResizeTimer.isActive())
             StartLayout();
 }
@@ -123,14 +253,26 @@ void TTreemapForm::LayoutDone(TPicture picture)
 void TTreemapForm::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (FShown.Image.isNull())
+    if (FShown.Image.isNull()) {
         painter.fillRect(rect(), QColor(0x30, 0x30, 0x30));
-    else
-        painter.drawImage(rect(), FShown.Image); // stretched until the new layout arrives
+        return;
+    }
+    painter.drawImage(rect(), ShownImage()); // stretched until the new layout arrives
+    if (FOutlined < 0)
+        return;
+    const TRect& r = FShown.Tiles[static_cast<size_t>(FOutlined)].Rect;
+    const double sx = double(width()) / FShown.Image.width(), sy = double(height()) / FShown.Image.height();
+    const QRectF outline(r.X * sx, r.Y * sy, r.W * sx, r.H * sy);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 3));
+    painter.drawRect(outline.adjusted(1.5, 1.5, -1.5, -1.5));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(outline.adjusted(1.5, 1.5, -1.5, -1.5));
 }
 
 void TTreemapForm::resizeEvent(QResizeEvent*)
 {
+    UpButton->move(width() - UpButton->sizeHint().width() - 4, 4);
     if (!FResizeTimer.isActive())
         FResizeTimer.start();
 }
@@ -159,25 +301,41 @@ TTreeNode* TTreemapForm::NodeAt(QPoint point) const
     return chain.empty() ? nullptr : FShown.Snapshot->Nodes[chain.back()];
 }
 
-QString TTreemapForm::PathOf(const std::vector<uint32_t>& chain) const
-{
-    const TSnapshot& s = *FShown.Snapshot;
-    std::string path;
-    for (size_t i = 0; i < chain.size(); ++i) {
-        std::string name = FSizes.NameOf(s.Nodes[chain[i]]);
-        if (i > 1)
-            path += '/';
-        path += name;
-    }
-    return QString::fromStdString(path);
-}
-
 void TTreemapForm::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (TTreeNode* node = NodeAt(event->position().toPoint()))
+    const QPoint point = event->position().toPoint();
+    if (FShown.Image.size() == size())
+        for (const TLegendItem& item : FShown.Legend)
+            if (item.Rect.contains(point)) {
+                HighlightKind(FHighlight == item.Kind ? std::nullopt : std::optional(item.Kind));
+                return;
+            }
+    if (TTreeNode* node = NodeAt(point))
         emit NodeClicked(node);
+}
+
+void TTreemapForm::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The deepest folder under the point: a file's own folder.
+    const std::vector<uint32_t> chain = TilesAt(event->position().toPoint());
+    for (auto i = chain.rbegin(); i != chain.rend(); ++i)
+        if (FShown.Snapshot->Sizes.IsFolder(*i)) {
+            ZoomInto(FShown.Snapshot->Nodes[*i]);
+            return;
+        }
+}
+
+void TTreemapForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
+        ZoomOut();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TTreemapForm::event(QEvent* event)
@@ -193,8 +351,8 @@ bool TTreemapForm::event(QEvent* event)
     }
     const int64_t bytes = FShown.Snapshot->Sizes.Size(chain.back());
     QToolTip::showText(help->globalPos(),
-                       PathOf(chain) + QLatin1Char('\n') + QString::fromStdString(Strip(SizeLabel(bytes))) +
-                           QStringLiteral(" (%1 byte)").arg(bytes),
+                       QString::fromStdString(FPathOf(FShown.Snapshot->Nodes[chain.back()])) + QLatin1Char('\n') +
+                           QString::fromStdString(Strip(SizeLabel(bytes))) + QStringLiteral(" (%1 byte)").arg(bytes),
                        this);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "DirdelfWindow/TTreeSizes.h"
 #include "Treemap/SquarifiedLayout.h"
 #include "Treemap/TSizeTree.h"
+#include "TreemapPaint/TreemapPicture.h"
 
 #include <QImage>
 #include <QThreadPool>
@@ -10,9 +11,13 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+class QToolButton;
 class TTreeModel;
 class TTreeNode;
 
@@ -26,6 +31,13 @@ class TTreeNode;
 // click on a tile reports its node (NodeClicked); hovering shows the tile's path and size.
 // Once a node is removed from the tree, the picture shown answers no clicks until the
 // next Refresh has been drawn.
+//
+// It follows the tree window: the selected node (SetSelectedNode) is outlined, or where it
+// has no tile of its own, its nearest ancestor that has one. A double click on a tile
+// shows only that tile's folder (a file's: the folder it is in), and Backspace or the
+// "Upp" button goes up one level; the caption then names the folder shown, "Trädkarta
+// <path>". A click on a kind in the legend darkens every tile but that kind's, and a
+// click on it again shows them all.
 class TTreemapForm : public QWidget, private TTreeObserver {
     Q_OBJECT
 public:
@@ -43,6 +55,28 @@ public:
     const std::vector<TTile>& Tiles() const { return FShown.Tiles; }
     bool LayoutPending() const { return FSteps || FRunning || FResizeTimer.isActive(); }
 
+    // The path of a node, for the caption and the hover text (by default ScannedPath).
+    void SetPathOf(std::function<std::string(const TTreeNode*)> pathOf);
+
+    // The node to outline (nullptr: none), and the index in Tiles() of its tile (or of its
+    // nearest ancestor's), -1 when none is shown.
+    void SetSelectedNode(TTreeNode* node);
+    int OutlinedTile() const { return FOutlined; }
+
+    // The folder shown (nullptr: the root). ZoomInto a folder of the tree; ZoomOut goes to
+    // the parent of the folder shown, false when the root is shown already.
+    void ZoomInto(TTreeNode* folder);
+    bool ZoomOut();
+    TTreeNode* ZoomFolder() const { return FZoom; }
+    QToolButton* UpButton = nullptr;
+
+    // The kind whose tiles alone are shown bright, if any; the legend of the picture shown.
+    void HighlightKind(std::optional<TFileKind> kind);
+    std::optional<TFileKind> HighlightedKind() const { return FHighlight; }
+    const std::vector<TLegendItem>& Legend() const { return FShown.Legend; }
+    // The picture as the window shows it (dimmed for a highlighted kind).
+    const QImage& ShownImage() const { return FHighlight ? FDimmed : FShown.Image; }
+
 signals:
     void NodeClicked(TTreeNode* node);
     void PictureShown();
@@ -51,6 +85,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -64,12 +100,19 @@ private:
         std::shared_ptr<const TSnapshot> Snapshot;
         std::vector<TTile> Tiles;
         QImage Image;
+        const TTreeNode* Zoom = nullptr; // the folder it was asked to show (nullptr: the root)
+        uint32_t Root = 0;               // that folder's snapshot index
+        TLegendFigures Figures;
+        std::vector<TLegendItem> Legend;
     };
     void SnapshotStep();
     void StartLayout();
     void LayoutDone(TPicture picture);
     bool ShownIsCurrent() const;
-    QString PathOf(const std::vector<uint32_t>& chain) const;
+    void FindOutlined();
+    void MakeDimmed();
+    void ZoomChanged();
+    bool IsIn(const TTreeNode* node, const TTreeNode* subtree) const;
 
     void NodeRemoving(TTreeNode* node) override;
 
@@ -83,5 +126,12 @@ private:
     bool FRunning = false;
     bool FAgain = false;
     QTimer FResizeTimer;
+    QString FRootFolder;
+    std::function<std::string(const TTreeNode*)> FPathOf;
+    TTreeNode* FSelected = nullptr;
+    int FOutlined = -1;
+    TTreeNode* FZoom = nullptr;
+    std::optional<TFileKind> FHighlight;
+    QImage FDimmed;
     QThreadPool FPool; // last: its destructor waits for a layout still running
 };

@@ -1,5 +1,6 @@
 #include "Form1/ProgramArgs.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,18 @@ TProgramArgs ParseProgramArgs(int argc, char** argv)
                 args.Exports.emplace_back(argv[++i]);
             else if (args.Error.empty())
                 args.Error = "--open needs a file (an ncdu export, or - for standard input)";
+        } else if (word == "--open-list") {
+            if (i + 1 < argc)
+                args.Lists.emplace_back(argv[++i]);
+            else if (args.Error.empty())
+                args.Error = "--open-list needs a file (a file list, or - for standard input)";
+        } else if (word == "--list-format") {
+            const std::optional<TListFormat> format = i + 1 < argc ? ListFormatNamed(argv[i + 1]) : std::nullopt;
+            if (format)
+                args.ListFormat = *format;
+            else if (args.Error.empty())
+                args.Error = std::string("--list-format takes ") + ListFormatNames;
+            i += i + 1 < argc ? 1 : 0;
         } else if (args.Error.empty()) {
             args.Error = "unknown option '" + std::string(word) + "'";
         }
@@ -43,7 +56,8 @@ TProgramArgs ParseProgramArgs(int argc, char** argv)
 
 std::string ProgramUsage()
 {
-    return "Usage: kvastra [--disk-usage] [-x] [--threads N] [--open FILE]... [FOLDER...]\n"
+    return "Usage: kvastra [--disk-usage] [-x] [--threads N] [--open FILE]... [--open-list FILE]...\n"
+           "               [--list-format F] [FOLDER...]\n"
            "Shows how disk space is spread over a folder tree, with help for MP3 collections.\n"
            "Each FOLDER opens a tree window and is scanned at once, as \"GoForIt\" would.\n"
            "\n"
@@ -55,6 +69,10 @@ std::string ProgramUsage()
            "      --open FILE         open a tree window read from an ncdu export (ncdu -o,\n"
            "                          gdu -o, gzip too; - for standard input), as\n"
            "                          \"Öppna export…\" does\n"
+           "      --open-list FILE    open a tree window built from the file list of a\n"
+           "                          cluster file system's scanner (- for standard input)\n"
+           "      --list-format F     the lists' format: csv (the default), hdfs-oiv or\n"
+           "                          gpfs-list, as kvastra-cli reads them\n"
            "  -h, --help              show this help and exit\n"
            "      --version           show the version and exit\n";
 }

@@ -77,6 +77,13 @@ TDirForm* TMainForm::OpenExportWindow(const std::string& file)
     return window;
 }
 
+TDirForm* TMainForm::OpenListWindow(const std::string& file, TListFormat format)
+{
+    TDirForm* window = NewTreeWindow();
+    window->OpenList(file, format, FScanOptions);
+    return window;
+}
+
 TDirForm* TMainForm::NewTreeWindow()
 {
     TDirForm* window = FTreeWindows.emplace_back(std::make_unique<TDirForm>()).get();

@@ -1,4 +1,5 @@
 #pragma once
+#include "ExportRead/FileListReader.h"
 #include "Scan/TScanOptions.h"
 
 #include <QWidget>
@@ -31,6 +32,8 @@ public:
     void OpenExportClick();
     // Opens a new tree window filled from the ncdu export `file` ("-": standard input).
     TDirForm* OpenExportWindow(const std::string& file);
+    // A tree window built from the file list `file` in `format` (kvastra --open-list).
+    TDirForm* OpenListWindow(const std::string& file, TListFormat format);
     // How every scan of this window's tree windows counts (the program's options).
     void SetScanOptions(const TScanOptions& options) { FScanOptions = options; }
 

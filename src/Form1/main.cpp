@@ -70,7 +70,7 @@ int main(int argc, char** argv)
                   << "Try 'kvastra --help'.\n";
         return 2;
     }
-    if (!FoldersExist(args.Folders) || !ExportsReadable(args.Exports))
+    if (!FoldersExist(args.Folders) || !ExportsReadable(args.Exports) || !ExportsReadable(args.Lists))
         return 1;
     // The desktop entry that started the program, and its icon on every window.
     QGuiApplication::setDesktopFileName(QStringLiteral("kvastra"));
@@ -91,5 +91,7 @@ int main(int argc, char** argv)
         mainForm.OpenTreeWindow(AbsoluteFolder(folder));
     for (const std::string& file : args.Exports)
         mainForm.OpenExportWindow(file);
+    for (const std::string& file : args.Lists)
+        mainForm.OpenListWindow(file, args.ListFormat);
     return app.exec();
 }

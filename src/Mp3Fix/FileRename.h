@@ -14,4 +14,7 @@ struct TRenameResult {
                          // exists, EINVAL for a new name that cannot be a file name
 };
 
+// Whether `name` can be a name in a folder (not empty, ".", "..", nor holding "/" or NUL).
+bool IsPlainName(const std::string& name);
+
 TRenameResult RenameInFolder(const std::string& path, const std::string& newName);

@@ -102,3 +102,16 @@ std::string FormatNumberF(long double value, int width, int decimals)
 {
     return Format(value, width, decimals, false);
 }
+
+std::string FormatCountN(uint64_t count)
+{
+    const std::string digits = std::to_string(count);
+    const std::string& separator = LocaleSettings().ThousandSeparator;
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += separator;
+        text += digits[i];
+    }
+    return text;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The "n" and "f" number conversions ("%W.Dn" and "%W.Df"): the value with exactly
@@ -10,3 +11,7 @@
 // Infinities and NaN are written "INF", "-INF" and "NAN".
 std::string FormatNumberN(long double value, int width, int decimals);
 std::string FormatNumberF(long double value, int width, int decimals);
+
+// A whole count exactly, every digit kept (where FormatNumberN keeps 18 significant ones),
+// grouped in threes with the locale's thousands separator: "9 223 372 036 854 775 807".
+std::string FormatCountN(uint64_t count);

@@ -29,6 +29,23 @@ TSpinThread::TProducer TSpinThread::ExportReading(std::string file, const TScanO
     };
 }
 
+TSpinThread::TProducer TSpinThread::ListReading(std::string file, TListFormat format, const TScanOptions& options)
+{
+    return [file = std::move(file), format, options](TScanQueue& queue) {
+        TExportFile input(file);
+        input.SetWaitHook([&queue] {
+            if (queue.Cancelled())
+                throw TScanQueue::TCancelled();
+        });
+        TScanQueueSink sink(queue);
+        ReadFileList(input, format, sink, options, [&queue] {
+            if (queue.Cancelled())
+                throw TScanQueue::TCancelled();
+            queue.Boundary();
+        });
+    };
+}
+
 TSpinThread::TSpinThread(std::string path, TScanSink& sink, const TScanOptions& options, QObject* parent)
     : TSpinThread(FolderWalk(std::move(path), options), sink, parent)
 {

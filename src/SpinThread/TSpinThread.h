@@ -1,4 +1,5 @@
 #pragma once
+#include "ExportRead/FileListReader.h"
 #include "Scan/TScanOptions.h"
 #include "Scan/TScanQueue.h"
 
@@ -51,6 +52,10 @@ public:
     // The reading of the ncdu export `file` ("-": standard input), counted by `options`; a
     // file that cannot be read ends the scan with its TExportError.
     static TProducer ExportReading(std::string file, const TScanOptions& options);
+    // The reading of the file list `file` ("-": standard input) in `format`, its tree then
+    // replayed (ExportRead/FileListReader.h); a list that cannot be read ends the scan with
+    // its TExportError before any change.
+    static TProducer ListReading(std::string file, TListFormat format, const TScanOptions& options);
 
     // Scans `path` (ending in "/"); `sink` must outlive this object.
     TSpinThread(std::string path, TScanSink& sink, const TScanOptions& options = {}, QObject* parent = nullptr);

@@ -107,6 +107,11 @@ int64_t TSizeChange::Delta() const
     return delta;
 }
 
+uint64_t TSizeChange::Magnitude() const
+{
+    return ::Magnitude(Old, New);
+}
+
 std::vector<TSizeChange> DiffSizeTrees(const TSizeTree& before, const TSizeTree& after)
 {
     std::vector<TSizeChange> changes;
@@ -151,4 +156,27 @@ std::vector<TSizeChange> DiffSizeTrees(const TSizeTree& before, const TSizeTree&
         stack.push_back(std::move(next)); // `frame` is not used after this
     }
     return changes;
+}
+
+void DropSmallChanges(std::vector<TSizeChange>& changes, uint64_t least)
+{
+    // From the end: a change is kept when it is large enough or something kept lies below
+    // it, which the entries after it at a greater depth tell. holds[d]: a change kept at
+    // depth d since the last entry at a depth below d.
+    std::vector<bool> keep(changes.size());
+    std::vector<bool> holds;
+    for (size_t i = changes.size(); i-- > 0;) {
+        const auto depth = static_cast<size_t>(changes[i].Depth);
+        if (holds.size() < depth + 2)
+            holds.resize(depth + 2);
+        keep[i] = depth == 0 || changes[i].Magnitude() >= least || holds[depth + 1];
+        holds[depth + 1] = false;
+        if (keep[i])
+            holds[depth] = true;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < changes.size(); ++i)
+        if (keep[i] && kept++ != i)
+            changes[kept - 1] = std::move(changes[i]);
+    changes.resize(kept);
 }

@@ -29,8 +29,15 @@ struct TSizeChange {
 
     // New - Old, saturating at the limits of int64_t.
     int64_t Delta() const;
+    // |New - Old|, exact.
+    uint64_t Magnitude() const;
 };
 
 // The changes from `before` to `after` (both with names and a root), the root's first (with
 // Old == New and nothing after it when nothing changed).
 std::vector<TSizeChange> DiffSizeTrees(const TSizeTree& before, const TSizeTree& after);
+
+// Drops from `changes` (as DiffSizeTrees gives them) every change smaller than `least`
+// bytes, but keeps a folder that holds a change it keeps, whatever its own, and the root:
+// the tree of changes stays whole, each kept change under the folders that hold it.
+void DropSmallChanges(std::vector<TSizeChange>& changes, uint64_t least);

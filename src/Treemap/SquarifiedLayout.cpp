@@ -38,8 +38,8 @@ public:
     {
     }
 
-    // The tiles below the root, laid out in `rect` at `scale` (the area of one byte).
-    void Run(TRect rect, double scale);
+    // The tiles below `root`, laid out in `rect` at `scale` (the area of one byte).
+    void Run(uint32_t root, TRect rect, double scale);
     std::vector<TTile> Tiles;
 
 private:
@@ -54,9 +54,9 @@ private:
     std::vector<TFrame> FFrames;  // the open folders, from the root down
 };
 
-void TLayout::Run(TRect rect, double scale)
+void TLayout::Run(uint32_t root, TRect rect, double scale)
 {
-    Open(0, 0, rect, scale);
+    Open(root, 0, rect, scale);
     while (!FFrames.empty()) {
         TFrame& frame = FFrames.back();
         if (frame.Next == frame.End) {
@@ -180,14 +180,19 @@ double WorstAspectRatio(const double* areas, size_t count, double sideLength)
 
 std::vector<TTile> SquarifiedLayout(const TSizeTree& tree, TRect bounds, double minTileArea)
 {
+    return SquarifiedLayout(tree, 0, bounds, minTileArea);
+}
+
+std::vector<TTile> SquarifiedLayout(const TSizeTree& tree, uint32_t root, TRect bounds, double minTileArea)
+{
     const bool finite =
         std::isfinite(bounds.X) && std::isfinite(bounds.Y) && std::isfinite(bounds.W) && std::isfinite(bounds.H);
-    if (tree.Count() == 0 || tree.Size(0) <= 0 || !finite || !(bounds.W > 0 && bounds.H > 0) ||
+    if (root >= tree.Count() || tree.Size(root) <= 0 || !finite || !(bounds.W > 0 && bounds.H > 0) ||
         !std::isfinite(bounds.Area()))
         return {};
     TLayout layout(tree, minTileArea);
-    layout.Tiles.push_back({0, 0, bounds});
-    if (tree.IsFolder(0))
-        layout.Run(bounds, bounds.Area() / static_cast<double>(tree.Size(0)));
+    layout.Tiles.push_back({root, 0, bounds});
+    if (tree.IsFolder(root))
+        layout.Run(root, bounds, bounds.Area() / static_cast<double>(tree.Size(root)));
     return std::move(layout.Tiles);
 }

@@ -38,6 +38,9 @@ struct TTile {
 // The walk keeps a stack of its own: a chain of folders of any depth takes heap, not the
 // calling thread's stack.
 std::vector<TTile> SquarifiedLayout(const TSizeTree& tree, TRect bounds, double minTileArea = 1.0);
+// The same for the subtree of node `root` (a zoomed treemap): `root` fills `bounds` at
+// depth 0, and only its subtree gets tiles.
+std::vector<TTile> SquarifiedLayout(const TSizeTree& tree, uint32_t root, TRect bounds, double minTileArea = 1.0);
 
 // The worst aspect ratio (long side over short side) of a row of areas laid along a side
 // of `sideLength`; the measure that the layout keeps low.

@@ -24,6 +24,8 @@ TColour KindColour(TFileKind kind)
         return {0xc8, 0xc0, 0x50};
     case TFileKind::SourceCode:
         return {0x9a, 0x6f, 0xd0};
+    case TFileKind::Program:
+        return {0x3a, 0xb8, 0xa8};
     case TFileKind::Other:
         return {0x8f, 0xa8, 0xb8};
     }

@@ -109,15 +109,61 @@ void PaintCushions(QImage& image, const TSizeTree& tree, const std::vector<TTile
 
 TLegendFigures LegendFigures(const TSizeTree& tree)
 {
+    return tree.Count() ? LegendFigures(tree, 0) : TLegendFigures{};
+}
+
+TLegendFigures LegendFigures(const TSizeTree& tree, uint32_t root)
+{
     TLegendFigures figures;
+    if (root >= tree.Count())
+        return figures;
     long double files = 0;
-    for (uint32_t node = 0; node < tree.Count(); ++node)
+    for (uint32_t node = root; node < tree.End(root); ++node)
         if (!tree.IsFolder(node)) {
             figures.Bytes[static_cast<int>(tree.Kind(node))] += static_cast<long double>(tree.Size(node));
             files += static_cast<long double>(tree.Size(node));
         }
-    figures.Total = std::max(tree.Count() ? static_cast<long double>(tree.Size(0)) : 0.0L, files);
+    figures.Total = std::max(static_cast<long double>(tree.Size(root)), files);
     return figures;
+}
+
+std::vector<TLegendItem> LegendItems(QSize size, const TLegendFigures& figures)
+{
+    std::vector<TLegendItem> items;
+    const TRect area = TreemapArea(size);
+    if (area.H >= size.height())
+        return items;
+    const QFontMetrics metrics(TileFont());
+    const int top = static_cast<int>(area.H);
+    int x = 6;
+    for (int kind = 0; kind < FileKindCount; ++kind) {
+        if (figures.Bytes[kind] == 0)
+            continue;
+        const auto k = static_cast<TFileKind>(kind);
+        const QString text =
+            QString::fromUtf8(FileKindName(k)) + QLatin1Char(' ') + ShareText(figures.Bytes[kind], figures.Total);
+        const int width = 16 + metrics.horizontalAdvance(text) + 2;
+        items.push_back({k, QRect(x, top, width, size.height() - top), text});
+        x += width + 12;
+    }
+    return items;
+}
+
+void DimAllBut(QImage& image, const TSizeTree& tree, const std::vector<TTile>& tiles, TFileKind kind)
+{
+    const TRect area = TreemapArea(image.size());
+    QImage mask(image.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.fillRect(QRectF(area.X, area.Y, area.W, area.H), QColor(0, 0, 0, 170));
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        for (const TTile& tile : tiles)
+            if (!tile.OwnArea && !tree.IsFolder(tile.Node) && tree.Kind(tile.Node) == kind)
+                painter.fillRect(QRectF(tile.Rect.X, tile.Rect.Y, tile.Rect.W, tile.Rect.H), Qt::transparent);
+    }
+    QPainter painter(&image);
+    painter.drawImage(0, 0, mask);
 }
 
 void PaintLegend(QImage& image, const TSizeTree& tree)
@@ -130,25 +176,14 @@ void PaintLegend(QImage& image, const TLegendFigures& figures)
     const TRect area = TreemapArea(image.size());
     if (area.H >= image.height())
         return;
-    const auto& bytes = figures.Bytes;
-    const long double total = figures.Total;
-
     QPainter painter(&image);
     const int top = static_cast<int>(area.H);
     painter.fillRect(0, top, image.width(), image.height() - top, QColor(0x30, 0x30, 0x30));
     painter.setFont(TileFont());
-    const QFontMetrics metrics(painter.font());
-    int x = 6;
-    for (int kind = 0; kind < FileKindCount; ++kind) {
-        if (bytes[kind] == 0)
-            continue;
-        const auto k = static_cast<TFileKind>(kind);
-        const QString text = QString::fromUtf8(FileKindName(k)) + QLatin1Char(' ') + ShareText(bytes[kind], total);
-        painter.fillRect(x, top + 5, 12, 12, ToQColor(KindColour(k)));
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(x + 16, top, metrics.horizontalAdvance(text) + 2, image.height() - top),
-                         Qt::AlignVCenter | Qt::AlignLeft, text);
-        x += 16 + metrics.horizontalAdvance(text) + 14;
+    painter.setPen(Qt::white);
+    for (const TLegendItem& item : LegendItems(image.size(), figures)) {
+        painter.fillRect(item.Rect.x(), top + 5, 12, 12, ToQColor(KindColour(item.Kind)));
+        painter.drawText(item.Rect.adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, item.Text);
     }
 }
 

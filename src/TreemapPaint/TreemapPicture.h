@@ -37,7 +37,21 @@ struct TLegendFigures {
     long double Total = 0;
 };
 TLegendFigures LegendFigures(const TSizeTree& tree);
+// The same for the subtree of node `root` (a zoomed treemap).
+TLegendFigures LegendFigures(const TSizeTree& tree, uint32_t root);
 void PaintLegend(QImage& image, const TLegendFigures& figures);
+// Where the legend of a picture of `size` shows each kind that has bytes: its colour box,
+// name and share, left to right in the kinds' order, for a click on one.
+struct TLegendItem {
+    TFileKind Kind;
+    QRect Rect;
+    QString Text;
+};
+std::vector<TLegendItem> LegendItems(QSize size, const TLegendFigures& figures);
+
+// Shows the tiles of one kind of file: every other part of the tiles' area is darkened,
+// in `image` as painted over the tiles laid out in TreemapArea(image.size()).
+void DimAllBut(QImage& image, const TSizeTree& tree, const std::vector<TTile>& tiles, TFileKind kind);
 
 // The name (elided) on every file tile wide and tall enough to hold a line of it, and the
 // names of large folders in a band at their top. `nameOf` gives a node's name.

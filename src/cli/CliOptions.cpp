@@ -122,6 +122,13 @@ const TOptionUsage FromExportOption{"--from", "FILE",
                                     "read the tree from an ncdu export (ncdu -o, gdu -o, gzip too; - for standard "
                                     "input) instead of scanning"};
 
+const TOptionUsage FromListOption{"--from-list", "FILE",
+                                  "build the tree from a file list (see --list-format; - for standard input) "
+                                  "instead of scanning"};
+const TOptionUsage ListFormatOption{"--list-format", "csv|hdfs-oiv|gpfs-list",
+                                    "the list's format: csv (the default; path,size[,blocks,inode,links,type]), "
+                                    "hdfs oiv -p Delimited, or a GPFS policy's LIST records"};
+
 TScanOptions ScanOptionsOf(const TCliOptions& options)
 {
     TScanOptions scan;

@@ -75,6 +75,10 @@ extern const TOptionUsage DiskUsageOption;
 extern const TOptionUsage ThreadsOption; // its value is checked when the words are parsed
 // --from FILE: the tree read from an ncdu export instead of a scan (ScanSourceOf).
 extern const TOptionUsage FromExportOption;
+// --from-list FILE, --list-format F: the tree built from another engine's file list
+// (ScanSourceOf; the formats: ExportRead/FileListReader.h).
+extern const TOptionUsage FromListOption;
+extern const TOptionUsage ListFormatOption;
 TScanOptions ScanOptionsOf(const TCliOptions& options);
 
 // --tags v1|best, of the commands that render templates: whether a file without an ID3v1 tag

@@ -10,3 +10,4 @@ extern const TCommand TreemapCommand;
 extern const TCommand RenameCommand;
 extern const TCommand ReportCommand;
 extern const TCommand DiffCommand;
+extern const TCommand MergeCommand;

@@ -1,10 +1,14 @@
 // kvastra-cli diff: what changed between an ncdu export of a folder and a later export, or
-// the folder as it is now, as a sized tree of changes (or one JSON object per change).
+// the folder as it is now, as a sized tree of changes, one JSON object per change, or an ncdu
+// export of the changes (ChangeExport.h).
+#include "ByteCount.h"
+#include "ChangeExport.h"
 #include "CliFailure.h"
 #include "CliOutput.h"
 #include "Commands.h"
 #include "JsonText.h"
 #include "ScanRun.h"
+#include "TNcduExport.h"
 
 #include "Dirdelf/SizeLabel.h"
 #include "ExportRead/TExportInput.h"
@@ -14,11 +18,14 @@
 
 #include <QCoreApplication>
 
+#include <ctime>
 #include <sys/stat.h>
 
 namespace {
 
-// The text of one change: its sign and size, its name, and whether it appeared or went.
+// The text of one change: its sign and size, its name, and whether it appeared or went. The
+// size is the tree's size text (SizeLabel, which the treemap window's tip shows too), in the
+// locale's separators.
 //   +   12.5  name            -    3.0  old.iso (gone)      +    1.0  new (new)
 void AppendChangeLine(std::string& out, const TSizeChange& change)
 {
@@ -106,8 +113,16 @@ int RunDiff(const TCliOptions& options)
     if (options.Operands.size() != 2)
         return UsageError(DiffCommand.Usage, "give the old export and the new export or folder");
     const std::string format = options.Value("--format").value_or("text");
-    if (format != "text" && format != "json")
-        return UsageError(DiffCommand.Usage, "unknown format '" + format + "' (text or json)");
+    if (format != "text" && format != "json" && format != "ncdu")
+        return UsageError(DiffCommand.Usage, "unknown format '" + format + "' (text, json or ncdu)");
+    uint64_t least = 0;
+    if (const std::optional<std::string> min = options.Value("--min")) {
+        const std::optional<uint64_t> bytes = ParseByteCount(*min);
+        if (!bytes)
+            return UsageError(DiffCommand.Usage,
+                              "--min takes a size such as 4096, 100K, 1.5M or 2G, not '" + *min + "'");
+        least = *bytes;
+    }
     const TScanSource before = SourceOf(options.Operands[0], ScanOptionsOf(options));
     const TScanSource after = SourceOf(options.Operands[1], ScanOptionsOf(options));
     if (!before.FromExport)
@@ -120,7 +135,15 @@ int RunDiff(const TCliOptions& options)
     TCliOutput out(options.Value("-o"));
     const TSizeTree old = Read(before);
     const TSizeTree now = Read(after);
-    WriteChanges(out.Stream(), DiffSizeTrees(old, now), format == "json");
+    std::vector<TSizeChange> changes = DiffSizeTrees(old, now);
+    if (least > 0)
+        DropSmallChanges(changes, least);
+    if (format == "ncdu") {
+        TNcduExport ncdu(out.Stream(), "kvastra-cli", KVASTRA_VERSION, static_cast<int64_t>(std::time(nullptr)));
+        WriteChangeExport(ncdu, changes);
+    } else {
+        WriteChanges(out.Stream(), changes, format == "json");
+    }
     out.Commit();
     return 0;
 }
@@ -135,9 +158,13 @@ const TCommand DiffCommand{
      "folder and file whose size changed, that appeared or that went, as a sized tree of\n"
      "changes: a line per change, a TAB per level, \"+\" or \"-\" and the size of the change\n"
      "before the name, \"(new)\" or \"(gone)\" after it, the largest change of each folder\n"
-     "first. Entries are matched by name below the two roots.",
+     "first. Entries are matched by name below the two roots: a folder that moved went from\n"
+     "its old place and appeared at its new one. The exit status is 0 whether or not\n"
+     "anything changed, 1 when OLD or NEW cannot be read (the file and byte named), 2 on\n"
+     "a usage error.",
      {
-         {"--format", "text|json", "text (the default) or json: one object per change"},
+         {"--format", "text|json|ncdu", "text (the default); json: an object per change; ncdu: an export of the changes"},
+         {"--min", "SIZE", "leave out changes below SIZE (100K, 1.5M, 2G: units of 1024), not their holders"},
          {"-o", "FILE", "write to FILE instead of standard output"},
          DiskUsageOption,
      }},

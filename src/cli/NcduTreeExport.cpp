@@ -14,78 +14,66 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace {
+TNcduSink::TNcduSink(TNcduExport& ncdu, std::ostream& out)
+    : FExport(ncdu)
+    , FOut(out)
+{
+}
 
-// The scan's changes as they come, straight into the export, with both sizes of every
-// entry, so that ncdu shows disk usage and apparent sizes alike and counts hard links once.
-// A folder carries "dev" as ncdu writes it, on the root and wherever the device changes
-// from the parent's: ncdu takes an entry without one to be on its parent's device, and
-// counts a hard-linked inode once per device and inode number, so two file systems whose
-// inode numbers overlap would otherwise be merged. A stream that fails ends the scan.
-class TNcduSink final : public TScanSink {
-public:
-    TNcduSink(TNcduExport& ncdu, std::ostream& out)
-        : FExport(ncdu)
-        , FOut(out)
-    {
-    }
+void TNcduSink::Root(std::string_view path, const TEntryFacts& facts)
+{
+    FExport.OpenFolder(path, FolderExtra(facts));
+    Check();
+}
 
-    void Root(std::string_view path, const TEntryFacts& facts) override
-    {
-        FExport.OpenFolder(path, FolderExtra(facts));
-        Check();
+void TNcduSink::File(std::string_view name, int64_t /*bytes*/, const TEntryFacts& facts)
+{
+    TNcduExtra extra;
+    extra.DiskBytes = facts.DiskBytes;
+    if (facts.Links > 1) {
+        extra.Inode = facts.Inode;
+        extra.Links = facts.Links;
     }
-    void File(std::string_view name, int64_t /*bytes*/, const TEntryFacts& facts) override
-    {
-        TNcduExtra extra;
-        extra.DiskBytes = facts.DiskBytes;
-        if (facts.Links > 1) {
-            extra.Inode = facts.Inode;
-            extra.Links = facts.Links;
-        }
-        extra.NotRegular = !S_ISREG(facts.Mode);
-        FExport.AddFile(name, facts.ApparentBytes, extra);
-        Check();
-    }
-    void Folder(std::string_view name, const TEntryFacts& facts) override
-    {
-        FExport.OpenFolder(name, FolderExtra(facts));
-        Check();
-    }
-    void FinishFolder(int64_t /*total*/, int listError) override
-    {
-        FDevices.pop_back();
-        FExport.CloseFolder(listError == 0                  ? TNcduFolderEnd::Listed
-                            : listError == OtherFileSystem  ? TNcduFolderEnd::OtherFileSystem
-                            : listError == KernelFileSystem ? TNcduFolderEnd::KernelFileSystem
-                                                            : TNcduFolderEnd::ReadError);
-        Check();
-    }
+    extra.NotRegular = !S_ISREG(facts.Mode);
+    // A hard link on another device than its folder's says so, or a reader would count it
+    // on the folder's device.
+    if (facts.Links > 1 && facts.Device != FDevices.back())
+        extra.Device = facts.Device;
+    FExport.AddFile(name, facts.ApparentBytes, extra);
+    Check();
+}
 
-private:
-    // A folder's own blocks, and its device where it is not its parent's (the root's
-    // always), as ncdu writes them.
-    TNcduExtra FolderExtra(const TEntryFacts& facts)
-    {
-        TNcduExtra extra;
-        extra.DiskBytes = facts.DiskBytes;
-        if (FDevices.empty() || FDevices.back() != facts.Device)
-            extra.Device = facts.Device;
-        FDevices.push_back(facts.Device);
-        return extra;
-    }
-    void Check() const
-    {
-        if (!FOut)
-            throw std::runtime_error("write failed");
-    }
+void TNcduSink::Folder(std::string_view name, const TEntryFacts& facts)
+{
+    FExport.OpenFolder(name, FolderExtra(facts));
+    Check();
+}
 
-    TNcduExport& FExport;
-    std::ostream& FOut;
-    std::vector<uint64_t> FDevices; // of the open folders, the root first
-};
+void TNcduSink::FinishFolder(int64_t /*total*/, int listError)
+{
+    FDevices.pop_back();
+    FExport.CloseFolder(listError == 0                  ? TNcduFolderEnd::Listed
+                        : listError == OtherFileSystem  ? TNcduFolderEnd::OtherFileSystem
+                        : listError == KernelFileSystem ? TNcduFolderEnd::KernelFileSystem
+                                                        : TNcduFolderEnd::ReadError);
+    Check();
+}
 
-} // namespace
+TNcduExtra TNcduSink::FolderExtra(const TEntryFacts& facts)
+{
+    TNcduExtra extra;
+    extra.DiskBytes = facts.DiskBytes;
+    if (FDevices.empty() || FDevices.back() != facts.Device)
+        extra.Device = facts.Device;
+    FDevices.push_back(facts.Device);
+    return extra;
+}
+
+void TNcduSink::Check() const
+{
+    if (!FOut)
+        throw std::runtime_error("write failed");
+}
 
 void WriteNcduTree(const TScanSource& source, TCliOutput& out)
 {

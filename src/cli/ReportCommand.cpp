@@ -4,7 +4,7 @@
 #include "CliOutput.h"
 #include "Commands.h"
 #include "FileAnalysis.h"
-#include "OpenFolderPath.h"
+#include "Mp3FileList.h"
 #include "ScanRun.h"
 
 #include "Dirdelf/LocaleRanks.h"
@@ -13,7 +13,6 @@
 #include "MpegInfo/Report.h"
 #include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/ValueEscape.h"
-#include "Scan/TScanSink.h"
 
 #include <QCoreApplication>
 
@@ -28,58 +27,6 @@
 #include <vector>
 
 namespace {
-
-// The regular files below a folder whose names end in ".mp3" in any letter case, from the
-// scan's walk (its rules: links are not followed, kernel file systems are not entered). A
-// folder that cannot be listed is named on standard error.
-class TMp3Files final : public TScanSink {
-public:
-    std::vector<std::string> Files;
-    bool Failed = false;
-
-    void Root(std::string_view path, const TEntryFacts&) override { FPath.Root(path); }
-    void Folder(std::string_view name, const TEntryFacts&) override { FPath.Enter(name); }
-    void File(std::string_view name, int64_t, const TEntryFacts& facts) override
-    {
-        if (S_ISREG(facts.Mode) && EndsWithMp3(name))
-            Files.push_back(FPath.Path() + std::string(name));
-    }
-    void FinishFolder(int64_t, int listError) override
-    {
-        if (listError > 0) {
-            ReportFailure("report", FPath.Path(), "cannot list the folder: " + SystemReason(listError));
-            Failed = true;
-        }
-        FPath.Leave();
-    }
-
-private:
-    TOpenFolderPath FPath;
-};
-
-// The files the PATHs name, in order: a folder gives its MP3 files in byte order of their
-// whole paths; anything else is taken as it is (the analysis says what is wrong with it).
-std::vector<std::string> ListFiles(const std::vector<std::string>& paths, const TScanOptions& options, bool& failed)
-{
-    std::vector<std::string> files;
-    for (const std::string& path : paths) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            files.push_back(path);
-            continue;
-        }
-        TMp3Files found;
-        try {
-            RunScan(path.ends_with('/') ? path : path + '/', found, options);
-        } catch (const std::exception& error) {
-            throw TCliFailure(path, ScanEndedEarly(error));
-        }
-        failed = failed || found.Failed;
-        std::sort(found.Files.begin(), found.Files.end());
-        files.insert(files.end(), found.Files.begin(), found.Files.end());
-    }
-    return files;
-}
 
 bool ReadTemplate(const std::string& file, std::string& text)
 {
@@ -129,7 +76,7 @@ int RunReport(const TCliOptions& options)
     QCoreApplication app(args.Argc, args.Argv);
     TScanOptions scanOptions = ScanOptionsOf(options);
     scanOptions.DotFolders = true; // a report takes the MP3 files in dot-folders too
-    for (const std::string& file : ListFiles(options.Operands, scanOptions, failed)) {
+    for (const std::string& file : ListMp3Files("report", options.Operands, scanOptions, failed)) {
         auto audio = std::make_unique<TMPEGAudio>();
         if (const std::string failure = AnalyseFile(*audio, file).Failure; !failure.empty()) {
             ReportFailure("report", file, failure);

@@ -40,8 +40,9 @@ void RunScan(const std::string& path, TScanSink& sink, const TScanOptions& optio
 
 void RunScan(const TScanSource& source, TScanSink& sink, bool progress)
 {
-    RunProducer(source.FromExport ? TSpinThread::ExportReading(source.Path, source.Options)
-                                  : TSpinThread::FolderWalk(source.Path, source.Options),
+    RunProducer(source.FromList     ? TSpinThread::ListReading(source.Path, *source.FromList, source.Options)
+                : source.FromExport ? TSpinThread::ExportReading(source.Path, source.Options)
+                                    : TSpinThread::FolderWalk(source.Path, source.Options),
                 sink, progress);
 }
 
@@ -49,7 +50,7 @@ TCliFailure SourceFailure(const TScanSource& source, const std::exception& error
 {
     if (const auto* bad = dynamic_cast<const TExportError*>(&error))
         return TCliFailure(bad->File, bad->Why);
-    if (source.FromExport)
+    if (source.FromExport || source.FromList)
         return TCliFailure(source.Name, std::string("the reading ended early: ") + error.what());
     return TCliFailure(source.Name, ScanEndedEarly(error));
 }
@@ -78,6 +79,34 @@ std::optional<TScanSource> ScanSourceOf(const TCommandUsage& command, const TCli
     status = 2;
     TScanSource source;
     source.Options = ScanOptionsOf(options);
+    const std::optional<std::string> list = options.Value(FromListOption.Name);
+    const std::optional<std::string> format = options.Value(ListFormatOption.Name);
+    if (format && !list) {
+        UsageError(command, "--list-format names the format of --from-list's list: give --from-list FILE");
+        return std::nullopt;
+    }
+    if (list) {
+        if (options.Has(FromExportOption.Name)) {
+            UsageError(command, "--from and --from-list both name where the tree comes from: give one");
+            return std::nullopt;
+        }
+        if (!options.Operands.empty()) {
+            UsageError(command, "--from-list reads the tree from a file list: no folder is given with it");
+            return std::nullopt;
+        }
+        if (source.Options.OneFileSystem) {
+            UsageError(command, "--one-file-system applies to a scan, not to a file list");
+            return std::nullopt;
+        }
+        source.FromList = ListFormatNamed(format.value_or("csv"));
+        if (!source.FromList) {
+            UsageError(command, "unknown list format '" + *format + "' (" + ListFormatNames + ")");
+            return std::nullopt;
+        }
+        source.Path = *list;
+        source.Name = ExportName(*list);
+        return source;
+    }
     if (const std::optional<std::string> from = options.Value(FromExportOption.Name)) {
         if (!options.Operands.empty()) {
             UsageError(command, "--from reads the tree from an export: no folder is given with it");
@@ -93,7 +122,7 @@ std::optional<TScanSource> ScanSourceOf(const TCommandUsage& command, const TCli
         return source;
     }
     if (options.Operands.empty()) {
-        UsageError(command, "no folder given (or --from FILE)");
+        UsageError(command, "no folder given (or --from FILE, --from-list FILE)");
         return std::nullopt;
     }
     if (options.Operands.size() > 1) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "ExportRead/FileListReader.h"
 #include "Scan/TScanOptions.h"
 
 #include <exception>
@@ -11,12 +12,14 @@ class TScanSink;
 struct TCliOptions;
 struct TCommandUsage;
 
-// Where a command's tree comes from: the scan of a folder, or an ncdu export read back
-// (tree --from, treemap --from), which gives the same changes.
+// Where a command's tree comes from: the scan of a folder, an ncdu export read back
+// (tree --from, treemap --from), or a file list of another engine (--from-list), which
+// give the same changes.
 struct TScanSource {
-    std::string Path;        // the folder, absolute and ending in "/"; or the export ("-": standard input)
+    std::string Path;        // the folder, absolute and ending in "/"; or the export or list ("-": standard input)
     std::string Name;        // as the user gave it, for messages
     bool FromExport = false; // Path names an export
+    std::optional<TListFormat> FromList; // Path names a file list in this format
     TScanOptions Options;
 };
 
@@ -45,8 +48,9 @@ std::string ScanEndedEarly(const std::exception& error);
 // cannot be read, else the source's name and why it ended early.
 TCliFailure SourceFailure(const TScanSource& source, const std::exception& error);
 
-// The source a command's words name: the export of --from FILE (then no DIR may be given,
-// nor -x), or the one DIR operand, with the scan options. None when they are wrong (a usage
+// The source a command's words name: the export of --from FILE or the list of --from-list
+// FILE in --list-format's format (then no DIR may be given, nor -x, nor both), or the one
+// DIR operand, with the scan options. None when they are wrong (a usage
 // error printed, `status` 2) or DIR cannot be scanned (said on standard error, `status` 1).
 std::optional<TScanSource> ScanSourceOf(const TCommandUsage& command, const TCliOptions& options, int& status);
 

@@ -2,7 +2,8 @@
 // window (the same stream of changes, applied on this, the main thread), applies the tree
 // commands in the order given and writes the tree as text; or writes the tree as scanned
 // in ncdu's export format. With --from the changes come from an ncdu export read back
-// instead of a scan, and the same tree is written.
+// instead of a scan, and the same tree is written; with --from-list from another engine's
+// file list (ExportRead/FileListReader.h).
 #include "CliFailure.h"
 #include "CliOutput.h"
 #include "Commands.h"
@@ -28,9 +29,9 @@ int RunTree(const TCliOptions& options)
     if (format == "ncdu" && (options.Has("--alphabetize") || options.Has("--drop-mp3") || options.Has("--id3")))
         return UsageError(TreeCommand.Usage, "--format ncdu writes the tree as scanned; --alphabetize, --drop-mp3 "
                                              "and --id3 apply to the text");
-    if (options.Has(FromExportOption.Name) && options.Has("--id3"))
+    if ((options.Has(FromExportOption.Name) || options.Has(FromListOption.Name)) && options.Has("--id3"))
         return UsageError(TreeCommand.Usage, "--id3 reads the MP3 files themselves, which a tree read from an "
-                                             "export does not");
+                                             "export or a file list does not");
 
     int status = 0;
     const std::optional<TScanSource> source = ScanSourceOf(TreeCommand.Usage, options, status);
@@ -80,7 +81,8 @@ const TCommand TreeCommand{
      "Scans a folder into a sized tree, as the tree window shows it, applies the tree commands\n"
      "in the order given and writes the tree as text (one line per node, a TAB per level); or,\n"
      "with --format ncdu, writes the tree as scanned in ncdu's export format. With --from, the\n"
-     "tree is read from an ncdu export instead, as a scan of its folder would give it.",
+     "tree is read from an ncdu export instead, as a scan of its folder would give it; with\n"
+     "--from-list, it is built from a file list of another engine (a cluster file system's).",
      {
          {"--alphabetize", nullptr, "strip the size texts and sort by name (\"Alfabetisera\")"},
          {"--drop-mp3", nullptr, "remove every .mp3 entry (\"- *.mp3\")"},
@@ -88,6 +90,8 @@ const TCommand TreeCommand{
          {"--format", "text|ncdu", "text (the default) or ncdu's JSON export (ncdu -f, gdu -f)"},
          {"-o", "FILE", "write to FILE instead of standard output"},
          FromExportOption,
+         FromListOption,
+         ListFormatOption,
          OneFileSystemOption,
          DiskUsageOption,
          ThreadsOption,

@@ -1,6 +1,7 @@
 // kvastra-cli treemap: scans a folder into a size tree and writes its squarified treemap,
 // shaded as a PNG or flat as an SVG; apparent sizes, or allocated bytes with --disk-usage.
-// With --from the size tree is read from an ncdu export instead.
+// With --from the size tree is read from an ncdu export instead, with --from-list from a
+// file list of another engine.
 #include "CliFailure.h"
 #include "CliOutput.h"
 #include "Commands.h"
@@ -104,6 +105,8 @@ const TCommand TreemapCommand{
          {"-o", "FILE", "the picture to write: FILE.png or FILE.svg"},
          {"--size", "WxH", "the picture's size in pixels (default 1600x1000)"},
          FromExportOption,
+         FromListOption,
+         ListFormatOption,
          OneFileSystemOption,
          DiskUsageOption,
          ThreadsOption,

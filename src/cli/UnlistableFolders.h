@@ -1,5 +1,5 @@
 #pragma once
-#include "OpenFolderPath.h"
+#include "Scan/OpenFolderPath.h"
 
 #include "Scan/TScanSink.h"
 

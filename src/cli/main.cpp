@@ -11,7 +11,7 @@
 namespace {
 
 const std::array Commands{&InfoCommand,   &TagCommand,    &TreeCommand, &TreemapCommand,
-                          &RenameCommand, &ReportCommand, &DiffCommand};
+                          &RenameCommand, &ReportCommand, &DiffCommand, &MergeCommand};
 
 // The overview: every command in a few words.
 std::string Overview()

@@ -67,7 +67,7 @@ TEST(TreeApplier, ListenerHearsEachNodeAsTheScanLeavesIt)
         TTreeNode* Node;
     };
     struct TRecorder : TTreeApplier::TListener {
-        void FileAdded(TTreeNode* node, std::string_view name, int64_t bytes) override
+        void FileAdded(TTreeNode* node, std::string_view name, int64_t bytes, const TEntryFacts&) override
         {
             const std::string what = "file " + std::string(node->Text()) + " | " + std::string(name);
             Calls.push_back({what + " " + std::to_string(bytes), node});

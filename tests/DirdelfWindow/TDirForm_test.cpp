@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -61,9 +63,18 @@ TEST_F(DirFormTest, MenuHasItsItemsInOrder)
     for (QAction* action : form.PopupMenu1->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(captions, (QStringList{"Expandera ALLT", "Spara som TEXT", "Alfabetisera", "- *.mp3", "- denna nod", "-",
-                                     "+ ID3 tag", "Justera MP3-namn", "-", "Trädkarta"}));
+                                     "+ ID3 tag", "Justera MP3-namn", "-", "Trädkarta", "-",
+                                     "Flytta till papperskorgen", "Radera permanent…", "Uppdatera",
+                                     "Öppna i filhanteraren", "Kopiera sökväg"}));
+    // The file commands need a selected node; the others are always there.
+    const QList<QAction*> fileCommands{form.Papperskorg, form.RaderaPermanent, form.Uppdatera,
+                                       form.OppnaFilhanterare, form.KopieraSokvag};
     for (QAction* action : form.PopupMenu1->actions())
-        EXPECT_TRUE(action->isEnabled());
+        EXPECT_EQ(action->isEnabled(), !fileCommands.contains(action)) << action->text().toStdString();
+    EXPECT_EQ(form.Papperskorg->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(form.RaderaPermanent->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    EXPECT_EQ(form.Uppdatera->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(form.KopieraSokvag->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     // The commands work on an empty tree.
     for (QAction* action : {form.Xpand, form.Alfabetisera1, form.mp31, form.dennanod1, form.Tradkarta})
         action->trigger();
@@ -363,3 +374,43 @@ TEST_F(DirFormTest, DestroyingTheWindowMidScanWithAFullQueue)
         QCoreApplication::processEvents();
     EXPECT_TRUE(answers.Errors.isEmpty());
 }
+
+namespace {
+
+TEST_F(DirFormTest, StatusLineShowsTheScanThenItsTotalsThenTheSelectedNode)
+{
+    MakeMusic(Root());
+    TDirForm form;
+    form.show();
+    form.StartScan(RootPath());
+    // Before the scan's first change has been served: the folder chosen, nothing found yet.
+    EXPECT_EQ(form.StatusLine->text().toStdString(), "Läser " + RootPath() + " | 0 poster | 0 byte");
+    ASSERT_TRUE(WaitFinished(form));
+    EXPECT_EQ(form.StatusLine->text().toStdString(),
+              "Färdigt: " + RootPath() + " | 5 filer, 1 mapp | 13.30 MB (13,946,061 byte)");
+
+    // Selecting a folder in the view names it, with its figures and its time.
+    TTreeNode* root = form.Tree().GetFirstNode();
+    TTreeNode* album = nullptr;
+    for (uint32_t row = 0; row < root->ChildCount(); ++row)
+        if (root->Child(row)->Text().ends_with("Album"))
+            album = root->Child(row);
+    ASSERT_NE(album, nullptr);
+    form.TreeView->selectionModel()->setCurrentIndex(form.ItemModel().IndexOf(album),
+                                                     QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(form.Tree().Selected(), album);
+    const std::string expected = RootPath() + "Album | 9.00 MB (9,437,184 byte) | 67.7 % av mappen, 67.7 % av "
+                                              "hela trädet | 3 filer, 0 mappar | ändrad ";
+    EXPECT_EQ(form.StatusLine->text().toStdString().substr(0, expected.size()), expected);
+    // "- *.mp3" leaves the folder with its picture, and c.MP3 goes too: the line says so at once.
+    form.mp31->trigger();
+    const std::string after = RootPath() + "Album | 1.00 MB (1,048,576 byte) | 100.0 % av mappen, 100.0 % av hela "
+                                           "trädet | 1 fil, 0 mappar | ändrad ";
+    EXPECT_EQ(form.StatusLine->text().toStdString().substr(0, after.size()), after);
+    // "- denna nod" takes the selection with it: the totals again.
+    form.dennanod1->trigger();
+    EXPECT_EQ(form.Tree().Selected(), nullptr);
+    EXPECT_TRUE(form.StatusLine->text().startsWith(QStringLiteral("Färdigt: ")));
+}
+
+} // namespace

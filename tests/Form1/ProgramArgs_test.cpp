@@ -77,6 +77,35 @@ TEST(ProgramArgs, OpenTakesAnExport)
     }
 }
 
+TEST(ProgramArgs, OpenListTakesAFileListAndItsFormat)
+{
+    struct TCase {
+        std::vector<const char*> Words;
+        std::vector<std::string> Lists;
+        TListFormat Format;
+        bool Error;
+    };
+    const TCase cases[] = {
+        {{"--open-list", "a.csv", "--open-list", "-"}, {"a.csv", "-"}, TListFormat::Csv, false},
+        {{"--list-format", "gpfs-list", "--open-list", "fs1.list"}, {"fs1.list"}, TListFormat::GpfsList, false},
+        {{"--open-list", "i.tsv", "--list-format", "hdfs-oiv"}, {"i.tsv"}, TListFormat::HdfsOiv, false},
+        {{"--open-list", "a.csv", "--list-format", "xml"}, {"a.csv"}, TListFormat::Csv, true},
+        {{"--open-list"}, {}, TListFormat::Csv, true},
+        {{"--list-format"}, {}, TListFormat::Csv, true},
+    };
+    for (const TCase& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("kvastra")};
+        for (const char* word : c.Words)
+            argv.push_back(const_cast<char*>(word));
+        const TProgramArgs args = ParseProgramArgs(static_cast<int>(argv.size()), argv.data());
+        const std::string words = ::testing::PrintToString(c.Words);
+        EXPECT_EQ(args.Lists, c.Lists) << words;
+        EXPECT_EQ(args.ListFormat, c.Format) << words;
+        EXPECT_EQ(!args.Error.empty(), c.Error) << words;
+        EXPECT_TRUE(args.Folders.empty()) << words;
+    }
+}
+
 // --threads N: a whole number from 1 to 256, in digits only; the folders around it stay.
 TEST(ProgramArgs, ThreadsTakesACount)
 {

@@ -1,6 +1,7 @@
 // "Öppna export…" and kvastra --open: a tree window read from an ncdu export shows the
 // tree a scan of the folder shows, with the captions of a scan; the commands that touch
-// files refuse; an export that cannot be read is named and leaves no tree.
+// files refuse; an export that cannot be read is named and leaves no tree. kvastra
+// --open-list: a file list gives its tree alike, or names its malformed line.
 #include "ScanFixture.h"
 #include "WindowFixture.h"
 
@@ -138,6 +139,27 @@ TEST_F(MainFormExport, AnExportThatCannotBeReadIsNamedAndLeavesNoTree)
     ASSERT_EQ(answers.Errors.size(), 2);
     EXPECT_TRUE(answers.Errors[1].endsWith(QStringLiteral("none.json: cannot be opened: No such file or directory")))
         << answers.Errors[1].toStdString();
+}
+
+TEST_F(MainFormExport, AFileListOpensItsTreeOrNamesItsMalformedLine)
+{
+    const std::string list = Scratch.path().toStdString() + "/fs1.list";
+    std::ofstream(list) << "9 1 0 3145728 -- /gpfs/fs1/p/b%20c\n8 1 0 1048576 -- /gpfs/fs1/p/a\n";
+    TMainForm form;
+    TDirForm* window = form.OpenListWindow(list, TListFormat::GpfsList);
+    ASSERT_TRUE(WaitFinished(*window));
+    EXPECT_TRUE(answers.Errors.isEmpty());
+    EXPECT_TRUE(window->ReadFromFile());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Färdigt"));
+    EXPECT_EQ(window->Tree().Count(), 3);
+
+    std::ofstream(list, std::ios::app) << "7 1 0 x -- /gpfs/fs1/p/d\n";
+    TDirForm* bad = form.OpenListWindow(list, TListFormat::GpfsList);
+    ASSERT_TRUE(WaitFinished(*bad));
+    EXPECT_EQ(bad->Tree().Count(), 0);
+    ASSERT_EQ(answers.Errors.size(), 1);
+    EXPECT_EQ(answers.Errors[0].toStdString(),
+              "Fillistan kunde inte läsas: " + list + ": line 3: FILE_SIZE 'x' is no count of bytes");
 }
 
 } // namespace

@@ -66,3 +66,21 @@ TEST_F(NumberFormat, NonFiniteValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NumberFormat, CountsKeepEveryDigit)
+{
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {2862594227, "2,862,594,227"},
+        {9223372036854775807u, "9,223,372,036,854,775,807"}, // past 18 significant digits
+        {UINT64_MAX, "18,446,744,073,709,551,615"},
+    };
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(FormatCountN(count), text);
+}
+
+} // namespace

@@ -90,6 +90,33 @@ TEST(SizeTreeDiff, ADeepTreeCostsNoThreadStack)
     EXPECT_EQ(changes.back().Delta(), 1);
 }
 
+TEST(SizeTreeDiff, SmallChangesDroppedTheirHoldersKept)
+{
+    struct TCase {
+        const char* Before;
+        const char* After;
+        uint64_t Least;
+        TWords Changes;
+    };
+    const TCase cases[] = {
+        // A folder whose own change is below the bound stays as the holder of a larger one;
+        // the small changes beside it go, whatever their sign.
+        {"{d{big:10 small:5} e:7}", "{d{big:30 small:0} e:8}", 10, {"+16 root", "\t+15 d", "\t\t+20 big"}},
+        {"{d{big:10 small:5} e:7}", "{d{big:30 small:0} e:8}", 16, {"+16 root", "\t+15 d", "\t\t+20 big"}},
+        // A folder of the same size holding a moved file: kept while the move is large enough.
+        {"{s{p:20} t:1}", "{s{r:20} t:2}", 20, {"+1 root", "\t0 s", "\t\t-20 p-", "\t\t+20 r+"}},
+        // Nothing large enough: the root alone, even when it changed more than the bound.
+        {"{a:1 b:1}", "{a:2 b:2}", 2, {"+2 root"}},
+        // A whole subtree that went: its small entries go, the folder holding a large one stays.
+        {"{old{x:40 y{z:1 w:30}}}", "{}", 30, {"-71 root", "\t-71 old-", "\t\t-40 x-", "\t\t-31 y-", "\t\t\t-30 w-"}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TSizeChange> changes = DiffSizeTrees(SizeTreeFromText(c.Before), SizeTreeFromText(c.After));
+        DropSmallChanges(changes, c.Least);
+        EXPECT_EQ(Words(changes), c.Changes) << c.Before << " -> " << c.After << " at least " << c.Least;
+    }
+}
+
 TEST(SizeTreeDiff, DeltasSaturate)
 {
     TSizeChange change;

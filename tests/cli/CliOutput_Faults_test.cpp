@@ -42,22 +42,29 @@ protected:
         return run;
     }
 
-    // A limit of open files under which the scan of Chain always ends early: the walk keeps
-    // only a few descriptors, and how many the process has open before it depends on the
-    // libraries. The highest limit that ends it may do so only when the workers' turns fall
-    // one way; one below it leaves no room for the second level whatever they do.
+    // A limit of open files under which the scan of Chain always ends early: the lowest at
+    // which the program still starts and its scan ends early (how many files the process
+    // has open before the scan depends on the libraries). Higher limits end it only when
+    // the workers' turns fall one way: the walk keeps only a few descriptors, and how many
+    // at once depends on how far a folder's listing is when its sub-folder is opened.
     std::string EarlyEndLimit()
     {
+        // The very run of the case below, an old file to keep included.
         const auto endsEarly = [this](int limit) {
+            WriteBytes(Out, "old\n");
             const TCliRun run = Run("ulimit -n " + std::to_string(limit) + "; exec ",
-                                    {"tree", Dir.File("Chain"), "--format", "ncdu", "-o", Scratch.File("probe")});
+                                    {"tree", Dir.File("Chain"), "--format", "ncdu", "-o", Out});
             return run.Err.find("the scan ended early") != std::string::npos;
         };
-        for (int limit = 32; limit > 3; --limit)
+        int lowest = 0;
+        for (int limit = 32; limit > 3; --limit) {
             if (endsEarly(limit))
-                return std::to_string(endsEarly(limit - 1) ? limit - 1 : limit);
-        ADD_FAILURE() << "no limit of open files ends the scan early";
-        return "4";
+                lowest = limit;
+            else if (lowest)
+                break; // too few to start at all
+        }
+        EXPECT_NE(lowest, 0) << "no limit of open files ends the scan early";
+        return std::to_string(lowest ? lowest : 4);
     }
 
     std::set<std::string> ListsFolder() const

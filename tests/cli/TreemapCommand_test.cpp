@@ -1,7 +1,10 @@
 // kvastra-cli treemap end to end: a PNG of the size asked for, an SVG whose sizes are the
-// files' bytes, the same bytes on every run, and the errors named.
+// files' bytes, the same bytes on every run, programs in their own colour in both, and the
+// errors named.
 #include "CliRun.h"
 #include "ScanFixture.h"
+
+#include "Treemap/TreemapColours.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -125,6 +128,72 @@ TEST_F(TreemapCommandTest, WithoutItsPngModuleThePngFailsAndTheSvgIsWritten)
                   .Status,
               0);
     EXPECT_TRUE(fs::exists(Out("x.svg")));
+}
+
+} // namespace
+
+namespace {
+
+// A point inside the <rect> whose data-name is `name` in an SVG, near its lower left corner
+// (where no name is written on it), or (-1, -1).
+QPoint SvgTilePoint(const std::string& svg, const std::string& name)
+{
+    const size_t at = svg.find("data-name=\"" + name + "\"");
+    const size_t rect = at == std::string::npos ? at : svg.rfind("<rect", at);
+    if (rect == std::string::npos)
+        return {-1, -1};
+    double x, y, w, h;
+    if (std::sscanf(svg.c_str() + rect, "<rect x=\"%lf\" y=\"%lf\" width=\"%lf\" height=\"%lf\"", &x, &y, &w, &h) != 4)
+        return {-1, -1};
+    return {int(x + 3), int(y + h - 4)};
+}
+
+// The fill colour of the <rect> whose data-name is `name`.
+std::string SvgFill(const std::string& svg, const std::string& name)
+{
+    const size_t at = svg.find("data-name=\"" + name + "\"");
+    const size_t fill = at == std::string::npos ? at : svg.find("fill=\"", at);
+    return fill == std::string::npos ? "" : svg.substr(fill + 6, 7);
+}
+
+TEST_F(TreemapCommandTest, ProgramsByModeAndByNameInTheSvgAndThePng)
+{
+    const fs::path bin = Root() / "bin";
+    MakeFile(bin / "tool", 900000);
+    fs::permissions(bin / "tool", fs::perms::owner_exec, fs::perm_options::add);
+    MakeFile(bin / "libx.so.6.0.1", 800000);
+    MakeFile(bin / "x.o", 700000);
+    MakeFile(bin / "run.sh", 600000);
+    fs::permissions(bin / "run.sh", fs::perms::others_exec, fs::perm_options::add);
+    MakeFile(bin / "x.so.txt", 500000);
+    MakeFile(bin / "plain", 400000);
+    fs::create_directory(bin / "sub");
+    MakeFile(bin / "sub/data.bin", 300000); // a folder with x bits holds it: the folder is no program
+    // The SVG fills its whole size; the PNG keeps a legend strip of 22 pixels below the tiles.
+    ASSERT_EQ(Run({"treemap", Root().string(), "--size", "600x378", "-o", Out("k.svg")}).Status, 0);
+    ASSERT_EQ(Run({"treemap", Root().string(), "--size", "600x400", "-o", Out("k.png")}).Status, 0);
+    const std::string svg = ReadFile(Out("k.svg"));
+    const QImage png(QString::fromStdString(Out("k.png")));
+    ASSERT_FALSE(png.isNull());
+    const struct {
+        const char* Name;
+        TFileKind Kind;
+    } cases[] = {
+        {"tool", TFileKind::Program},   {"libx.so.6.0.1", TFileKind::Program}, {"x.o", TFileKind::Program},
+        {"run.sh", TFileKind::Program}, {"x.so.txt", TFileKind::Document},     {"plain", TFileKind::Other},
+        {"data.bin", TFileKind::Other}, {"a &amp; b.mp3", TFileKind::Audio},
+    };
+    for (const auto& c : cases) {
+        const TColour colour = KindColour(c.Kind);
+        EXPECT_EQ(SvgFill(svg, c.Name), colour.Hex()) << c.Name;
+        // The PNG lays out the same tiles: the tile is a shade of its kind's colour.
+        const QPoint point = SvgTilePoint(svg, c.Name);
+        ASSERT_NE(point, QPoint(-1, -1)) << c.Name;
+        const QRgb pixel = png.pixel(point);
+        const double f = double(qGreen(pixel)) / colour.G;
+        EXPECT_NEAR(qRed(pixel), f * colour.R, 3) << c.Name;
+        EXPECT_NEAR(qBlue(pixel), f * colour.B, 3) << c.Name;
+    }
 }
 
 } // namespace
