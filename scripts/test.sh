@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test headless, runs the window tests again on a real X server
 # (Xvfb), then builds and runs the whole suite again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, so that a memory fault fails the run, and runs each fuzz
-# target of fuzz/ for a short time.
+# UndefinedBehaviorSanitizer, so that a memory fault fails the run, the scan's tests with
+# ThreadSanitizer, and runs each fuzz target of fuzz/ for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -80,6 +80,21 @@ ctest --test-dir build/asan --output-on-failure -j"$jobs"
 # --- The tests that need an access denied, under the sanitizers ---
 run_denied_access_tests build/asan
 # --- end of the capability-dropped tests under the sanitizers ---
+# The walk on one and on eight threads, compared 50 times in a row (the workers' turns
+# fall differently each time).
+walk_threads_tests='FolderWalkThreads.*'
+echo "== the walk's threads, 50 rounds under the sanitizers =="
+build/asan/tests/Scan/scan_tests --gtest_filter="$walk_threads_tests" --gtest_repeat=50 --gtest_brief=1
+
+# --- The scan's tests under ThreadSanitizer: only their binary, to keep the run short ---
+echo "== scan tests under ThreadSanitizer =="
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVASTRA_TSAN=ON -DKVASTRA_BENCH=OFF -DKVASTRA_WERROR=ON >/dev/null
+cmake --build build/tsan -j"$jobs" --target scan_tests
+export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan.supp"
+build/tsan/tests/Scan/scan_tests --gtest_brief=1
+build/tsan/tests/Scan/scan_tests --gtest_filter="$walk_threads_tests" --gtest_repeat=50 --gtest_brief=1
+unset TSAN_OPTIONS
+# --- end of the ThreadSanitizer stage ---
 
 # --- Fuzz targets (scripts/fuzz.sh): a short run of each, so that a regression shows ---
 echo "== fuzz targets =="

@@ -1,6 +1,7 @@
 #include "Form1/ProgramArgs.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 TProgramArgs ParseProgramArgs(int argc, char** argv)
@@ -21,6 +22,14 @@ TProgramArgs ParseProgramArgs(int argc, char** argv)
             args.ScanOptions.DiskUsage = true;
         } else if (word == "-x" || word == "--one-file-system") {
             args.ScanOptions.OneFileSystem = true;
+        } else if (word == "--threads") {
+            if (i + 1 >= argc) {
+                if (args.Error.empty())
+                    args.Error = "--threads needs a value";
+            } else if (!ReadScanThreads(argv[++i], args.ScanOptions.Threads) && args.Error.empty()) {
+                args.Error = "--threads takes a whole number from 1 to " + std::to_string(MaxScanThreads) + ", not '" +
+                             argv[i] + "'";
+            }
         } else if (word == "--open") {
             if (i + 1 < argc)
                 args.Exports.emplace_back(argv[++i]);
@@ -47,14 +56,16 @@ TProgramArgs ParseProgramArgs(int argc, char** argv)
 
 std::string ProgramUsage()
 {
-    return "Usage: kvastra [--disk-usage] [-x] [--open FILE]... [--open-list FILE]... [--list-format F]\n"
-           "               [FOLDER...]\n"
+    return "Usage: kvastra [--disk-usage] [-x] [--threads N] [--open FILE]... [--open-list FILE]...\n"
+           "               [--list-format F] [FOLDER...]\n"
            "Shows how disk space is spread over a folder tree, with help for MP3 collections.\n"
            "Each FOLDER opens a tree window and is scanned at once, as \"GoForIt\" would.\n"
            "\n"
            "  --disk-usage            count allocated bytes as du does: each inode once,\n"
            "                          dot-folders too, folders' own blocks counted\n"
            "  -x, --one-file-system   do not enter folders on other file systems\n"
+           "  --threads N             list folders on N threads (default: one per core;\n"
+           "                          1 for a spinning disk)\n"
            "      --open FILE         open a tree window read from an ncdu export (ncdu -o,\n"
            "                          gdu -o, gzip too; - for standard input), as\n"
            "                          \"Öppna export…\" does\n"

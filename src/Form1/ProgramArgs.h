@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// The program's command line: kvastra [--disk-usage] [-x | --one-file-system]
+// The program's command line: kvastra [--disk-usage] [-x | --one-file-system] [--threads N]
 // [--open FILE]... [--open-list FILE]... [--list-format F] [FOLDER...], or --help, or --version. Parsed twice: once before anything else, for help and the
 // version, which need no display; then after the application object has taken Qt's own
 // options (-platform, -style, ...) off, for the rest.

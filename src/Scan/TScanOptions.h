@@ -1,4 +1,6 @@
 #pragma once
+#include <charconv>
+#include <string_view>
 
 // How a scan counts. The defaults give the tree window's figures: apparent sizes, links
 // counted as often as they are met, folders adding nothing, dot-folders left out.
@@ -11,4 +13,23 @@ struct TScanOptions {
     bool DiskUsage = false;
     // Folders whose names begin with "." are walked too (always so with DiskUsage).
     bool DotFolders = false;
+    // The threads that list folders: 0 for one per core the process may run on, 1 for a
+    // spinning disk, where seeks of several threads at once cost more than they save.
+    unsigned Threads = 0;
 };
+
+// The most threads a scan may be asked for.
+constexpr unsigned MaxScanThreads = 256;
+
+// The value of a "--threads N" option: a whole number from 1 to MaxScanThreads, in digits
+// only; false for anything else.
+inline bool ReadScanThreads(std::string_view text, unsigned& threads)
+{
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text[0] < '0' || text[0] > '9' || error != std::errc() || end != text.data() + text.size() ||
+        value < 1 || value > MaxScanThreads)
+        return false;
+    threads = value;
+    return true;
+}

@@ -24,8 +24,15 @@ enum TNotEntered : int {
 };
 
 // What receives a scan's changes, on the main thread, one call per change, strictly in the
-// order the walk found them. The tree window's tree is one receiver (TTreeApplier); a
+// depth-first order below. The tree window's tree is one receiver (TTreeApplier); a
 // command-line export, the report's file list and a treemap's size tree are others.
+//
+// The walk lists folders on several threads, but a sink never sees that: one place, the
+// scan thread (TFolderWalk), puts the folders back in depth-first order and makes every
+// call below from their records, so the sequence and every value in it are the same
+// whatever the number of threads and however their turns fell (a folder's entries in
+// the order its listing gave them; with disk usage, an inode with several links counted
+// at its first link in this order).
 //
 // The calls of one scan form a well-nested sequence, depth first:
 //   Root(path, facts)                   once, first; the root becomes the open folder

@@ -78,6 +78,7 @@ void TSpinThread::Stop()
 {
     RequestStop();
     wait();
+    (void)FRunEnded.load(std::memory_order_acquire);
 }
 
 void TSpinThread::ServeChanges()
@@ -96,9 +97,11 @@ void TSpinThread::run()
         FWalkError = std::current_exception();
     }
     FQueue.Close();
+    FRunEnded.store(true, std::memory_order_release);
 }
 
 std::exception_ptr TSpinThread::Error() const
 {
+    (void)FRunEnded.load(std::memory_order_acquire);
     return FQueue.Error() ? FQueue.Error() : FWalkError;
 }

@@ -5,6 +5,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -12,8 +13,8 @@
 
 class TScanSink;
 
-// The scan of one folder tree. The thread walks the folders depth first and adds up sizes;
-// it never touches the tree. Its changes (see TScanSink.h for their sequence) go through
+// The scan of one folder tree. The thread walks the folders depth first (their listing
+// shared with the walk's worker threads) and adds up sizes; it never touches the tree. Its changes (see TScanSink.h for their sequence) go through
 // an ordered, bounded TScanQueue to the main thread, which hands them to the sink in
 // order, in batches, from its event loop (and so from modal loops and the message pump of
 // the MPEG audio reading, which run the same events). The thread does not wait for each
@@ -80,4 +81,9 @@ private:
     TScanSink& FSink;
     TScanQueue FQueue;
     std::exception_ptr FWalkError; // written by the scan thread before it ends
+    // Set by the scan thread last, read by the main thread once the thread has ended: the
+    // ordering of everything the scan thread did before its end with what the main thread
+    // does after, said in the language's own terms (QThread's end and wait() are built on
+    // Qt's own locks, which a race detector cannot see).
+    std::atomic<bool> FRunEnded{false};
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -99,6 +101,12 @@ TParsedCommand ParseCliOptions(const TCommandUsage& command, const CliArgs& args
             parsed.Options.emplace_back(option->Name, args[++i]);
         else
             return {std::nullopt, UsageError(command, arg + " needs a value")};
+        unsigned threads;
+        if (option->Name == std::string_view(ThreadsOption.Name) &&
+            !ReadScanThreads(parsed.Options.back().second, threads))
+            return {std::nullopt,
+                    UsageError(command, "--threads takes a whole number from 1 to " + std::to_string(MaxScanThreads) +
+                                            ", not '" + parsed.Options.back().second + "'")};
     }
     return {std::move(parsed), 0};
 }
@@ -107,6 +115,8 @@ const TOptionUsage OneFileSystemOption{"--one-file-system", nullptr, "do not ent
                                        "-x"};
 const TOptionUsage DiskUsageOption{"--disk-usage", nullptr,
                                    "count allocated bytes as du does: each inode once, dot-folders too"};
+const TOptionUsage ThreadsOption{"--threads", "N",
+                                 "list folders on N threads (default: one per core; 1: a spinning disk)"};
 
 const TOptionUsage FromExportOption{"--from", "FILE",
                                     "read the tree from an ncdu export (ncdu -o, gdu -o, gzip too; - for standard "
@@ -124,6 +134,8 @@ TScanOptions ScanOptionsOf(const TCliOptions& options)
     TScanOptions scan;
     scan.OneFileSystem = options.Has(OneFileSystemOption.Name);
     scan.DiskUsage = options.Has(DiskUsageOption.Name);
+    if (const std::optional<std::string> threads = options.Value(ThreadsOption.Name))
+        ReadScanThreads(*threads, scan.Threads);
     return scan;
 }
 

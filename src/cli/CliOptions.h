@@ -69,9 +69,10 @@ struct TParsedCommand {
 TParsedCommand ParseCliOptions(const TCommandUsage& command, const CliArgs& args);
 
 // The options of a scan, which every command that scans takes alike: -x or
-// --one-file-system, --disk-usage; and what they ask of the scan.
+// --one-file-system, --disk-usage, --threads N; and what they ask of the scan.
 extern const TOptionUsage OneFileSystemOption;
 extern const TOptionUsage DiskUsageOption;
+extern const TOptionUsage ThreadsOption; // its value is checked when the words are parsed
 // --from FILE: the tree read from an ncdu export instead of a scan (ScanSourceOf).
 extern const TOptionUsage FromExportOption;
 // --from-list FILE, --list-format F: the tree built from another engine's file list

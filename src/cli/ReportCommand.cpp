@@ -132,6 +132,7 @@ const TCommand ReportCommand{
          {"--escape", "none|csv|spreadsheet|html", "inserted values: as they are, CSV fields, CSV for spreadsheets, HTML"},
          {"--tags", "v1|best", "the tag each file renders: the best one (ID3v1, ID3v2, APE; default), or the ID3v1 tag"},
          OneFileSystemOption,
+         ThreadsOption,
      }},
     RunReport};
 // clang-format on

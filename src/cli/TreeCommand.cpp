@@ -94,6 +94,7 @@ const TCommand TreeCommand{
          ListFormatOption,
          OneFileSystemOption,
          DiskUsageOption,
+         ThreadsOption,
      }},
     RunTree};
 // clang-format on

@@ -109,6 +109,7 @@ const TCommand TreemapCommand{
          ListFormatOption,
          OneFileSystemOption,
          DiskUsageOption,
+         ThreadsOption,
      }},
     RunTreemap};
 // clang-format on

@@ -106,6 +106,40 @@ TEST(ProgramArgs, OpenListTakesAFileListAndItsFormat)
     }
 }
 
+// --threads N: a whole number from 1 to 256, in digits only; the folders around it stay.
+TEST(ProgramArgs, ThreadsTakesACount)
+{
+    struct TCase {
+        std::vector<const char*> Words;
+        unsigned Threads;
+        std::vector<std::string> Folders;
+        bool Error;
+    };
+    const TCase cases[] = {
+        {{}, 0, {}, false}, // one per core
+        {{"--threads", "1", "/m"}, 1, {"/m"}, false},
+        {{"/m", "--threads", "256"}, 256, {"/m"}, false},
+        {{"--threads", "0"}, 0, {}, true},
+        {{"--threads", "257"}, 0, {}, true},
+        {{"--threads", "-2"}, 0, {}, true},
+        {{"--threads", "+2"}, 0, {}, true},
+        {{"--threads", "2x"}, 0, {}, true},
+        {{"--threads", ""}, 0, {}, true},
+        {{"--threads", "99999999999999999999"}, 0, {}, true},
+        {{"/m", "--threads"}, 0, {"/m"}, true},
+    };
+    for (const TCase& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("kvastra")};
+        for (const char* word : c.Words)
+            argv.push_back(const_cast<char*>(word));
+        const TProgramArgs args = ParseProgramArgs(static_cast<int>(argv.size()), argv.data());
+        const std::string words = ::testing::PrintToString(c.Words);
+        EXPECT_EQ(args.ScanOptions.Threads, c.Threads) << words;
+        EXPECT_EQ(args.Folders, c.Folders) << words;
+        EXPECT_EQ(!args.Error.empty(), c.Error) << words << ": " << args.Error;
+    }
+}
+
 // kvastra FOLDER: the tree window opens and scans at start, as a press of "GoForIt" with
 // that folder would, with the program's scan options.
 TEST(ProgramArgs, AFolderGivenOpensItsTreeWindow)

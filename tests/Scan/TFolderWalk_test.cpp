@@ -490,7 +490,10 @@ TEST_F(FolderWalk, DeepChainsAndBoundedDescriptors)
     int open = 0;
     for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
         (void)entry, ++open;
-    low.rlim_cur = static_cast<rlim_t>(open + 4);
+    // Room for the root's and one folder's descriptors: a folder's is kept until its
+    // sub-folder is open, so the second level cannot be opened. (The walk keeps so few
+    // that any more room would let it through the chain.)
+    low.rlim_cur = static_cast<rlim_t>(open);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     TTotalSink starved;
     const std::string starvedError = ScanIntoSink(rootPath, starved, options);
@@ -588,7 +591,7 @@ private:
     std::function<void()> FAction;
 };
 
-// A folder moved elsewhere while the walk is more than OpenLevels below its parent: coming
+// A folder moved elsewhere while the walk is more than HeldLevels below its parent: coming
 // back, the walk finds the parent again by its names (the moved folder's ".." now leads
 // elsewhere), and the parent's later folders are listed as they are. What the walk read of
 // the moved folder through its open descriptors counts.
@@ -599,7 +602,7 @@ TEST_F(FolderWalk, AFolderMovedAwayWhileTheWalkIsDeepBelowIt)
     fs::create_directories(top / "moved");
     // moved/d/d/.../bottom: the walk is deep enough there that top's descriptor is closed.
     fs::path bottom = top / "moved";
-    for (size_t i = 0; i < TFolderWalk::OpenLevels + 8; ++i)
+    for (size_t i = 0; i < TFolderWalk::HeldLevels + 8; ++i)
         bottom /= "d";
     bottom /= "bottom";
     MakeFile(bottom / "data", 4321);

@@ -22,7 +22,7 @@ protected:
         fs::create_directory(Dir.Path / "Lists");
         fs::create_directory(Dir.Path / "Music");
         WriteBytes(Dir.File("Music/a.bin"), std::string(3000, 'x'));
-        // A chain of 40 folders, deeper than 24 open files let a scan go.
+        // A chain of 40 folders, which a scan cannot walk with too few open files.
         fs::path chain = Dir.Path / "Chain";
         for (int i = 0; i < 40; ++i)
             chain /= "d" + std::to_string(i);
@@ -40,6 +40,31 @@ protected:
             RunShell("sh -c " + ShellQuote(command) + " </dev/null >/dev/null 2>" + ShellQuote(Scratch.File("err")));
         run.Err = ReadBytes(Scratch.File("err"));
         return run;
+    }
+
+    // A limit of open files under which the scan of Chain always ends early: the lowest at
+    // which the program still starts and its scan ends early (how many files the process
+    // has open before the scan depends on the libraries). Higher limits end it only when
+    // the workers' turns fall one way: the walk keeps only a few descriptors, and how many
+    // at once depends on how far a folder's listing is when its sub-folder is opened.
+    std::string EarlyEndLimit()
+    {
+        // The very run of the case below, an old file to keep included.
+        const auto endsEarly = [this](int limit) {
+            WriteBytes(Out, "old\n");
+            const TCliRun run = Run("ulimit -n " + std::to_string(limit) + "; exec ",
+                                    {"tree", Dir.File("Chain"), "--format", "ncdu", "-o", Out});
+            return run.Err.find("the scan ended early") != std::string::npos;
+        };
+        int lowest = 0;
+        for (int limit = 32; limit > 3; --limit) {
+            if (endsEarly(limit))
+                lowest = limit;
+            else if (lowest)
+                break; // too few to start at all
+        }
+        EXPECT_NE(lowest, 0) << "no limit of open files ends the scan early";
+        return std::to_string(lowest ? lowest : 4);
     }
 
     std::set<std::string> ListsFolder() const
@@ -109,7 +134,7 @@ TEST_F(CliOutputFaults, OutputFaults)
          usage,
          [&] { EXPECT_EQ(ListsFolder(), std::set<std::string>{"out.txt"}); }},
         {"a scan that ends early",
-         "ulimit -n 24; exec ",
+         "ulimit -n " + EarlyEndLimit() + "; exec ",
          {"tree", Dir.File("Chain"), "--format", "ncdu", "-o", Out},
          true,
          1,

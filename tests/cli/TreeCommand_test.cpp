@@ -31,6 +31,30 @@ TEST(CliTree, FolderErrorsNameTheFolder)
     EXPECT_EQ(RunCli({"tree"}, dir.File("err")).Status, 2);
 }
 
+// --threads N changes how the folders are listed, never what is written; a count out of
+// range is a usage error of the command that names the word.
+TEST(CliTree, ThreadsChangeNothingWrittenAndTakeACount)
+{
+    TTempFolder dir;
+    for (int i = 0; i < 40; ++i)
+        MakeSized(dir.Path / ("f" + std::to_string(i % 7)) / ("g" + std::to_string(i)), 1000 * i + 1);
+    const TCliRun one = RunCli({"tree", dir.Path.string(), "--threads", "1"}, dir.File("err"));
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    for (const char* threads : {"3", "256"}) {
+        const TCliRun many = RunCli({"tree", dir.Path.string(), "--threads", threads}, dir.File("err"));
+        EXPECT_EQ(many.Status, 0) << many.Err;
+        EXPECT_EQ(many.Out, one.Out) << threads;
+    }
+    for (const char* command : {"tree", "treemap", "report"}) {
+        const TCliRun wrong = RunCli({command, dir.Path.string(), "--threads", "0"}, dir.File("err"));
+        EXPECT_EQ(wrong.Status, 2) << command;
+        EXPECT_NE(wrong.Err.find(std::string("kvastra-cli: ") + command +
+                                 ": --threads takes a whole number from 1 to 256, not '0'"),
+                  std::string::npos)
+            << wrong.Err;
+    }
+}
+
 // The folder reaches the scan as the folder chooser hands it: absolute, ending in "/",
 // a link in the path kept as it is.
 TEST(CliTree, ScansTheFolderAsChosenAndWritesTheFile)
