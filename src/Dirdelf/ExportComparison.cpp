@@ -14,7 +14,9 @@ TNodeChange ChangeBetween(int64_t old, int64_t now)
     TNodeChange change;
     change.Old = old;
     change.New = now;
-    change.State = now > old ? TNodeChange::TState::Grown : now < old ? TNodeChange::TState::Shrunk : TNodeChange::TState::Same;
+    change.State = now > old   ? TNodeChange::TState::Grown
+                   : now < old ? TNodeChange::TState::Shrunk
+                               : TNodeChange::TState::Same;
     return change;
 }
 
@@ -76,7 +78,8 @@ TExportComparison::TExportComparison(const TSizeTree& before, const TTreeModel& 
             } else {
                 put(child, ChangeBetween(before.Size(old), size.Bytes));
             }
-            if (child->HasChildren())
+            // A folder emptied since still has its gone entries counted.
+            if (size.Folder && (child->HasChildren() || old != NoNode))
                 stack.push_back({old, child});
         }
         uint32_t oldCount = 0;

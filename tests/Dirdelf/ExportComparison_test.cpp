@@ -26,7 +26,7 @@ struct TSizeRecorder : TTreeApplier::TListener {
 
 // The export of a folder, and the folder scanned later: a file grown by 1,23 MB, one grown
 // a little, one shrunk, one the same, one gone and one new; in a folder, one gone and a new
-// folder; and "kind", a file in the export and a folder now.
+// folder; "kind", a file in the export and a folder now; and a folder emptied since.
 struct ComparedTree : ::testing::Test {
     ComparedTree()
     {
@@ -42,6 +42,9 @@ struct ComparedTree : ::testing::Test {
         before.AddFile("gone2", 5);
         before.CloseFolder();
         before.AddFile("kind", 7);
+        before.OpenFolder("emptied");
+        before.AddFile("old", 4);
+        before.CloseFolder();
         before.CloseFolder();
 
         TApplierListeners listeners;
@@ -63,6 +66,8 @@ struct ComparedTree : ::testing::Test {
         applier.Folder("kind", {});
         applier.File("k", 1, {});
         applier.FinishFolder(1, 0);
+        applier.Folder("emptied", {});
+        applier.FinishFolder(0, 0);
         applier.FinishFolder(MiB + 1289748 + 274, 0);
     }
     TSizeTree before;
@@ -88,6 +93,7 @@ TEST_F(ComparedTree, EachNodeHasItsChangeSinceTheExport)
         {"/m/sub/new/x", "ny sedan exporten"}, // below a new folder
         {"/m/kind", "ny sedan exporten"},      // a folder now: no match for the file
         {"/m/kind/k", "ny sedan exporten"},
+        {"/m/emptied", "-4 byte sedan exporten, 1 post borta"},
     };
     std::map<std::string, std::string> texts;
     for (const TTreeNode* node = tree.GetFirstNode(); node; node = tree.GetNext(node)) {
