@@ -114,6 +114,7 @@ TDirForm::~TDirForm()
     // first.
     FCompareStop->store(true);
     FComparePool.reset();
+    FComparisonWatch.reset(); // nothing to drop from here on
     // The scan's changes touch the tree and, through the item model, the view: stop it
     // while all of them still exist.
     FScanThread.reset();
