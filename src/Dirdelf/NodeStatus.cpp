@@ -50,11 +50,10 @@ bool StatNode(TNodeStatus& status)
     return status.Stated;
 }
 
-std::string SizeWithBytes(int64_t bytes)
+std::string SizeInUnits(int64_t bytes)
 {
-    const std::string exact = Grouped(static_cast<uint64_t>(bytes < 0 ? 0 : bytes)) + " byte";
     if (bytes < 1024)
-        return exact;
+        return Grouped(static_cast<uint64_t>(bytes < 0 ? 0 : bytes)) + " byte";
     static constexpr std::string_view Units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     long double value = static_cast<long double>(bytes) / 1024;
     size_t unit = 0;
@@ -63,7 +62,15 @@ std::string SizeWithBytes(int64_t bytes)
         value /= 1024;
         ++unit;
     }
-    return FormatNumberN(value, 0, 2) + ' ' + std::string(Units[unit]) + " (" + exact + ')';
+    return FormatNumberN(value, 0, 2) + ' ' + std::string(Units[unit]);
+}
+
+std::string SizeWithBytes(int64_t bytes)
+{
+    const std::string exact = Grouped(static_cast<uint64_t>(bytes < 0 ? 0 : bytes)) + " byte";
+    if (bytes < 1024)
+        return exact;
+    return SizeInUnits(bytes) + " (" + exact + ')';
 }
 
 std::string ShareText(int64_t part, int64_t whole)

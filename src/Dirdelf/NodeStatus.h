@@ -32,6 +32,8 @@ bool StatNode(TNodeStatus& status);
 // EB: 1024 of the one below) that it reaches once rounded to two decimals, and in bytes; under
 // 1024 bytes the bytes alone, "512 byte".
 std::string SizeWithBytes(int64_t bytes);
+// Its first part alone: "2,67 GB", "512 byte".
+std::string SizeInUnits(int64_t bytes);
 // `part` of `whole` in percent with one decimal, "41,2 %"; "0,0 %" of nothing.
 std::string ShareText(int64_t part, int64_t whole);
 // "1 fil", "2 filer"; "1 mapp", "2 mappar"; "1 post", "2 poster", the count grouped in threes.

@@ -8,6 +8,7 @@
 #include "DirdelfWindow/TDirTreeView.h"
 #include "DirdelfWindow/TRefreshRun.h"
 #include "DirdelfWindow/TRemovalRun.h"
+#include "DirdelfWindow/TTreeChangeWatch.h"
 #include "DirdelfWindow/TTreeItemModel.h"
 #include "DirdelfWindow/TTreeSizes.h"
 #include "DirdelfWindow/TTreemapForm.h"
@@ -22,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -87,6 +89,9 @@ TDirForm::TDirForm(QWidget* parent)
     OppnaFilhanterare = item(QStringLiteral("Öppna i filhanteraren"), &TDirForm::OppnaFilhanterareClick);
     KopieraSokvag =
         keyed(QStringLiteral("Kopiera sökväg"), &TDirForm::KopieraSokvagClick, QKeySequence(Qt::CTRL | Qt::Key_C));
+    N4 = PopupMenu1->addSeparator();
+    JamforExport = item(QStringLiteral("Jämför med export…"), &TDirForm::JamforExportClick);
+    FItemModel->SetToolTipOf([this](const TTreeNode* node) { return ChangeTextOf(node); });
     TreeView->SetPopupMenu(PopupMenu1);
     UpdateFileActions();
 
@@ -105,6 +110,11 @@ TDirForm::TDirForm(QWidget* parent)
 
 TDirForm::~TDirForm()
 {
+    // An export being read for a comparison posts to this window: stop it and let it end
+    // first.
+    FCompareStop->store(true);
+    FComparePool.reset();
+    FComparisonWatch.reset(); // nothing to drop from here on
     // The scan's changes touch the tree and, through the item model, the view: stop it
     // while all of them still exist.
     FScanThread.reset();
@@ -182,9 +192,11 @@ void TDirForm::UpdateStatusLine()
     if (Scanning())
         text = ScanProgressText(FTally->OpenFolder().empty() ? FRootFolder : FTally->OpenFolder(), FTally->Entries(),
                                 FTally->Bytes());
-    else if (const TTreeNode* node = FTree->Selected())
+    else if (const TTreeNode* node = FTree->Selected()) {
         text = StatusLineOf(*FSizes, node, ScannedPathOf(node));
-    else if (FTally->Finished())
+        if (const std::string change = ChangeTextOf(node); !change.empty())
+            text += " | " + change;
+    } else if (FTally->Finished())
         text = ScanDoneText(FTally->RootPath(), FTally->Files(), FTally->Folders(), FTally->Total());
     StatusLine->setText(QString::fromStdString(text));
 }
@@ -243,6 +255,7 @@ void TDirForm::TradkartaClick()
         if (FScanThread && FScanThread->isRunning())
             FTreemapTimer->start();
     }
+    Treemap->SetComparison(FComparison);
     Treemap->SetSelectedNode(FTree->Selected());
     Treemap->show();
     Treemap->raise();

@@ -4,12 +4,16 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
+class QThreadPool;
+class TExportComparison;
+class TSizeTree;
 class QLabel;
 class QTimer;
 class QMenu;
@@ -28,6 +32,7 @@ class TTreeNode;
 class TTreeModel;
 class TTreeSizes;
 class TTreemapForm;
+class TTreeChangeWatch;
 
 // The tree window: the tree of one chosen folder, filled by the window's scan thread,
 // with the tree commands in a popup menu. Caption "Kvastra" until StartScan, "Kör" while
@@ -78,6 +83,16 @@ public:
     void UppdateraClick();
     void OppnaFilhanterareClick();
     void KopieraSokvagClick();
+    // "Jämför med export…": the tree compared with an ncdu export of the same folder,
+    // read on a thread of the window's own; an export that cannot be read is named in an
+    // error box and the comparison shown before stays.
+    void JamforExportClick();
+    // The comparison loaded (nullptr: none), and whether one is being read.
+    const TExportComparison* Comparison() const { return FComparison.get(); }
+    bool ComparisonReading() const { return FComparisonReading; }
+    // The change text of `node` since the export (empty without a comparison, or for a node
+    // added since): the status line's last part and the node's tooltip.
+    std::string ChangeTextOf(const TTreeNode* node) const;
     // The nodes selected in the view (several with Ctrl and Shift), in the order selected;
     // the tree's own selection (TTreeModel::Selected) is the current one of them.
     std::vector<TTreeNode*> SelectedNodes() const;
@@ -105,6 +120,8 @@ public:
     QAction* Uppdatera = nullptr;
     QAction* OppnaFilhanterare = nullptr;
     QAction* KopieraSokvag = nullptr;
+    QAction* N4 = nullptr;
+    QAction* JamforExport = nullptr;
     // The treemap window, once "Trädkarta" has opened it.
     TTreemapForm* Treemap = nullptr;
     // The status line under the tree.
@@ -177,4 +194,11 @@ private:
     std::unique_ptr<TRemovalRun> FRemoval; // "Radera permanent…" under way
     std::string FExportName;               // the export or list being read, for its error box
     bool FFromList = false;                // the file read is a file list, not an export
+    void ComparisonRead(std::shared_ptr<TSizeTree> before, const QString& error);
+    std::shared_ptr<const TExportComparison> FComparison;
+    bool FComparisonReading = false;
+    void DropComparison();
+    std::unique_ptr<TTreeChangeWatch> FComparisonWatch;
+    std::unique_ptr<QThreadPool> FComparePool; // reads the export to compare with
+    std::shared_ptr<std::atomic<bool>> FCompareStop = std::make_shared<std::atomic<bool>>(false);
 };

@@ -97,6 +97,8 @@ void TDirForm::UpdateFileActions()
     Uppdatera->setEnabled(onDisk);
     OppnaFilhanterare->setEnabled(onDisk);
     KopieraSokvag->setEnabled(any && FScannedNames);
+    // A comparison needs the whole tree: once the window's scan has finished.
+    JamforExport->setEnabled(FScannedNames && !Scanning() && !FComparisonReading && FTree->GetFirstNode());
 }
 
 void TDirForm::PapperskorgClick()

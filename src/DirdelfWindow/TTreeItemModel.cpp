@@ -113,6 +113,10 @@ void TTreeItemModel::fetchMore(const QModelIndex& parent)
 QVariant TTreeItemModel::data(const QModelIndex& index, int role) const
 {
     const TTreeNode* node = NodeOf(index);
+    if (node && role == Qt::ToolTipRole && FToolTipOf) {
+        const std::string tip = FToolTipOf(node);
+        return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
+    }
     if (!node || role != Qt::DisplayRole)
         return {};
     const TNodeText text = node->Text();

@@ -3,6 +3,9 @@
 
 #include <QAbstractItemModel>
 
+#include <functional>
+#include <string>
+
 class TTreeModel;
 class TTreeNode;
 
@@ -28,6 +31,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     static TTreeNode* NodeOf(const QModelIndex& index);
+    // The tooltip of a node (an empty text: none); unset, no node has one.
+    void SetToolTipOf(std::function<std::string(const TTreeNode*)> toolTipOf) { FToolTipOf = std::move(toolTipOf); }
     // The index of a node; its ancestors are fetched when they were not yet.
     QModelIndex IndexOf(TTreeNode* node);
 
@@ -55,6 +60,7 @@ private:
     void SelectionChanged() override;
 
     TTreeModel& FTree;
+    std::function<std::string(const TTreeNode*)> FToolTipOf;
     // What the view must hear after a change: the rows themselves, or only that a parent's
     // expand button appears or goes.
     enum class TPending { None, Rows, Decoration };

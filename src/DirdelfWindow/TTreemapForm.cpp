@@ -1,12 +1,15 @@
 #include "DirdelfWindow/TTreemapForm.h"
 
+#include "Dirdelf/ExportComparison.h"
 #include "Dirdelf/SizeLabel.h"
 #include "Dirdelf/TTreeModel.h"
 #include "DirdelfWindow/StatusLine.h"
 #include "MpegInfo/TextHelpers.h"
+#include "Treemap/ChangeColours.h"
 #include "TreemapPaint/TreemapPicture.h"
 #include "WindowKit/TSlotGuard.h"
 
+#include <QCheckBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,6 +39,16 @@ TTreemapForm::TTreemapForm(TTreeModel& tree, const TTreeSizes& sizes, const QStr
     UpButton->setFocusPolicy(Qt::NoFocus);
     UpButton->hide(); // shown while a folder below the root is
     connect(UpButton, &QToolButton::clicked, this, Guarded(this, [this] { ZoomOut(); }));
+    ChangeColouring = new QCheckBox(QStringLiteral("Färga efter ändring"), this);
+    ChangeColouring->setFocusPolicy(Qt::NoFocus);
+    ChangeColouring->setEnabled(false);
+    ChangeColouring->setAutoFillBackground(true);
+    ChangeColouring->move(4, 4);
+    ChangeColouring->resize(ChangeColouring->sizeHint());
+    connect(ChangeColouring, &QCheckBox::toggled, this, Guarded(this, [this] {
+                MakeDimmed();
+                update();
+            }));
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -144,13 +157,49 @@ void TTreemapForm::HighlightKind(std::optional<TFileKind> kind)
     update();
 }
 
+void TTreemapForm::SetComparison(std::shared_ptr<const TExportComparison> comparison)
+{
+    FComparison = std::move(comparison);
+    ChangeColouring->setEnabled(FComparison != nullptr);
+    if (!FComparison)
+        ChangeColouring->setChecked(false);
+    MakeDimmed();
+    update();
+}
+
+bool TTreemapForm::ColouringByChange() const
+{
+    return FComparison && ChangeColouring->isChecked();
+}
+
 void TTreemapForm::MakeDimmed()
 {
     FDimmed = QImage();
-    if (!FHighlight || FShown.Image.isNull())
+    if ((!FHighlight && !ColouringByChange()) || FShown.Image.isNull())
         return;
     FDimmed = FShown.Image.copy();
-    DimAllBut(FDimmed, FShown.Snapshot->Sizes, FShown.Tiles, *FHighlight);
+    if (ColouringByChange()) {
+        // A picture older than a removal may hold nodes that are gone: it keeps its shading.
+        const bool current = ShownIsCurrent();
+        PaintChanges(FDimmed, FShown.Snapshot->Sizes, FShown.Tiles, [this, current](uint32_t index) {
+            TTileChange tile;
+            const TNodeChange* change = current ? FComparison->ChangeOf(FShown.Snapshot->Nodes[index]) : nullptr;
+            if (!change)
+                return tile;
+            tile.Known = true;
+            tile.New = change->State == TNodeChange::TState::New;
+            tile.Colour = ChangeColour(change->Old, change->New);
+            return tile;
+        });
+        // The fills cover the names: they are written again over them.
+        if (current) {
+            const TSnapshot& shot = *FShown.Snapshot;
+            PaintTileNames(FDimmed, shot.Sizes, FShown.Tiles,
+                           [this, &shot](uint32_t i) { return FSizes.NameOf(shot.Nodes[i]); });
+        }
+    }
+    if (FHighlight)
+        DimAllBut(FDimmed, FShown.Snapshot->Sizes, FShown.Tiles, *FHighlight);
 }
 
 bool TTreemapForm::ShownIsCurrent() const
@@ -350,9 +399,12 @@ bool TTreemapForm::event(QEvent* event)
         return true;
     }
     const int64_t bytes = FShown.Snapshot->Sizes.Size(chain.back());
-    QToolTip::showText(help->globalPos(),
-                       QString::fromStdString(FPathOf(FShown.Snapshot->Nodes[chain.back()])) + QLatin1Char('\n') +
-                           QString::fromStdString(Strip(SizeLabel(bytes))) + QStringLiteral(" (%1 byte)").arg(bytes),
-                       this);
+    const TTreeNode* node = FShown.Snapshot->Nodes[chain.back()];
+    QString tip = QString::fromStdString(FPathOf(node)) + QLatin1Char('\n') +
+                  QString::fromStdString(Strip(SizeLabel(bytes))) + QStringLiteral(" (%1 byte)").arg(bytes);
+    // With a comparison loaded, the tile's change since the export too.
+    if (const TNodeChange* change = FComparison ? FComparison->ChangeOf(node) : nullptr)
+        tip += QLatin1Char('\n') + QString::fromStdString(NodeChangeText(*change));
+    QToolTip::showText(help->globalPos(), tip, this);
     return true;
 }

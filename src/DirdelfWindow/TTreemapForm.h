@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QToolButton;
+class TExportComparison;
 class TTreeModel;
 class TTreeNode;
 
@@ -37,7 +39,9 @@ class TTreeNode;
 // shows only that tile's folder (a file's: the folder it is in), and Backspace or the
 // "Upp" button goes up one level; the caption then names the folder shown, "Trädkarta
 // <path>". A click on a kind in the legend darkens every tile but that kind's, and a
-// click on it again shows them all.
+// click on it again shows them all. With the tree window's comparison with an export
+// loaded, "Färga efter ändring" colours the tiles by their change since, and hovering
+// shows the change too.
 class TTreemapForm : public QWidget, private TTreeObserver {
     Q_OBJECT
 public:
@@ -74,8 +78,14 @@ public:
     void HighlightKind(std::optional<TFileKind> kind);
     std::optional<TFileKind> HighlightedKind() const { return FHighlight; }
     const std::vector<TLegendItem>& Legend() const { return FShown.Legend; }
-    // The picture as the window shows it (dimmed for a highlighted kind).
-    const QImage& ShownImage() const { return FHighlight ? FDimmed : FShown.Image; }
+    // The picture as the window shows it (coloured by change, dimmed for a highlighted kind).
+    const QImage& ShownImage() const { return FHighlight || ColouringByChange() ? FDimmed : FShown.Image; }
+
+    // The tree window's comparison with an export (nullptr: none). "Färga efter ändring"
+    // is enabled while one is set; checked, the tiles show their changes (ChangeColour).
+    void SetComparison(std::shared_ptr<const TExportComparison> comparison);
+    QCheckBox* ChangeColouring = nullptr;
+    bool ColouringByChange() const;
 
 signals:
     void NodeClicked(TTreeNode* node);
@@ -132,6 +142,7 @@ private:
     int FOutlined = -1;
     TTreeNode* FZoom = nullptr;
     std::optional<TFileKind> FHighlight;
+    std::shared_ptr<const TExportComparison> FComparison;
     QImage FDimmed;
     QThreadPool FPool; // last: its destructor waits for a layout still running
 };

@@ -1,5 +1,6 @@
 #include "TreemapPaint/TreemapPicture.h"
 
+#include "Treemap/ChangeColours.h"
 #include "Treemap/TSizeTree.h"
 #include "Treemap/TreemapColours.h"
 
@@ -164,6 +165,30 @@ void DimAllBut(QImage& image, const TSizeTree& tree, const std::vector<TTile>& t
     }
     QPainter painter(&image);
     painter.drawImage(0, 0, mask);
+}
+
+void PaintChanges(QImage& image, const TSizeTree& tree, const std::vector<TTile>& tiles,
+                  const std::function<TTileChange(uint32_t node)>& changeOf)
+{
+    QPainter painter(&image);
+    std::vector<QRectF> outlines;
+    for (const TTile& tile : tiles) {
+        if (!tile.OwnArea && tree.IsFolder(tile.Node))
+            continue;
+        const TTileChange change = changeOf(tile.Node);
+        if (!change.Known)
+            continue;
+        const QRectF rect(tile.Rect.X, tile.Rect.Y, tile.Rect.W, tile.Rect.H);
+        painter.fillRect(rect, QColor(change.Colour.R, change.Colour.G, change.Colour.B));
+        if (change.New)
+            outlines.push_back(rect);
+    }
+    // After the fills, so that no neighbour covers an outline.
+    const TColour outline = NewOutlineColour();
+    painter.setPen(QPen(QColor(outline.R, outline.G, outline.B), 2));
+    painter.setBrush(Qt::NoBrush);
+    for (const QRectF& rect : outlines)
+        painter.drawRect(rect.adjusted(1, 1, -1, -1));
 }
 
 void PaintLegend(QImage& image, const TSizeTree& tree)

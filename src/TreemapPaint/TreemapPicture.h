@@ -1,6 +1,7 @@
 #pragma once
 #include "Treemap/FileKind.h"
 #include "Treemap/SquarifiedLayout.h"
+#include "Treemap/TreemapColours.h"
 
 #include <QImage>
 
@@ -52,6 +53,17 @@ std::vector<TLegendItem> LegendItems(QSize size, const TLegendFigures& figures);
 // Shows the tiles of one kind of file: every other part of the tiles' area is darkened,
 // in `image` as painted over the tiles laid out in TreemapArea(image.size()).
 void DimAllBut(QImage& image, const TSizeTree& tree, const std::vector<TTile>& tiles, TFileKind kind);
+
+// The picture coloured by change: every file tile and folder's own area filled with the
+// colour that `changeOf` gives its node (ChangeColours.h), and an outline round each that
+// it marks new. A node it gives nothing for keeps its shading.
+struct TTileChange {
+    bool Known = false;
+    TColour Colour{0, 0, 0};
+    bool New = false;
+};
+void PaintChanges(QImage& image, const TSizeTree& tree, const std::vector<TTile>& tiles,
+                  const std::function<TTileChange(uint32_t node)>& changeOf);
 
 // The name (elided) on every file tile wide and tall enough to hold a line of it, and the
 // names of large folders in a band at their top. `nameOf` gives a node's name.

@@ -65,10 +65,11 @@ TEST_F(DirFormTest, MenuHasItsItemsInOrder)
     EXPECT_EQ(captions, (QStringList{"Expandera ALLT", "Spara som TEXT", "Alfabetisera", "- *.mp3", "- denna nod", "-",
                                      "+ ID3 tag", "Justera MP3-namn", "-", "Trädkarta", "-",
                                      "Flytta till papperskorgen", "Radera permanent…", "Uppdatera",
-                                     "Öppna i filhanteraren", "Kopiera sökväg"}));
-    // The file commands need a selected node; the others are always there.
-    const QList<QAction*> fileCommands{form.Papperskorg, form.RaderaPermanent, form.Uppdatera,
-                                       form.OppnaFilhanterare, form.KopieraSokvag};
+                                     "Öppna i filhanteraren", "Kopiera sökväg", "-", "Jämför med export…"}));
+    // The file commands need a selected node, the comparison a finished tree; the others
+    // are always there.
+    const QList<QAction*> fileCommands{form.Papperskorg,       form.RaderaPermanent, form.Uppdatera,
+                                       form.OppnaFilhanterare, form.KopieraSokvag,   form.JamforExport};
     for (QAction* action : form.PopupMenu1->actions())
         EXPECT_EQ(action->isEnabled(), !fileCommands.contains(action)) << action->text().toStdString();
     EXPECT_EQ(form.Papperskorg->shortcut(), QKeySequence(Qt::Key_Delete));
