@@ -22,11 +22,11 @@ cli=$build/src/cli/kvastra-cli
 [ -x "$cli" ] || { echo "build first ($cli missing)" >&2; exit 1; }
 work=$(mktemp -d /tmp/kvastra-diff-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-exec python3 - "$cli" "$rounds" "$cpus" "$work" "${entries[@]}" <<'PY'
-import json, os, statistics, subprocess, sys, tempfile, time
+PYTHONPATH=bench exec python3 - "$cli" "$rounds" "$cpus" "$work" "${entries[@]}" <<'PY'
+import json, os, statistics, subprocess, sys
+import pinned_run
 
 cli, rounds, cpus, work, sizes = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], [int(n) for n in sys.argv[5:]]
-devnull = subprocess.DEVNULL
 
 def write_export(path, n, later):
     """An export of about n entries; `later`: the same tree as a later scan finds it."""
@@ -64,17 +64,9 @@ def write_export(path, n, later):
         out.write("]]\n")
 
 def run(cmd):
-    """Wall time and peak RSS (KiB, GNU time's) of one run of cmd, pinned to the cores."""
-    with tempfile.NamedTemporaryFile("r") as peak:
-        start = time.perf_counter()
-        status = subprocess.run(["taskset", "-c", cpus, "/usr/bin/time", "-f", "%M", "-o", peak.name] + cmd,
-                                stdout=devnull, stderr=devnull).returncode
-        wall = time.perf_counter() - start
-        if status != 0:
-            sys.exit(f"failed: {' '.join(cmd)}")
-        return wall, int(peak.read().split()[-1])
+    return pinned_run.run(cmd, cpus)
 
-print(f"cores {cpus}; {rounds} rounds; load average at start {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
+print(pinned_run.header(cpus, rounds))
 for n in sizes:
     old, new = f"{work}/old-{n}.json", f"{work}/new-{n}.json"
     write_export(old, n, False)

@@ -47,24 +47,16 @@ with open(out, "w", encoding="utf-8", errors="surrogateescape") as f:
 print(f"{out}: {len(lines)} entries")
 PY
 done
-exec python3 - "$cli" "$rounds" "$cpus" "$work" "${entries[@]}" <<'PY'
-import os, statistics, subprocess, sys, tempfile, time
+PYTHONPATH=bench exec python3 - "$cli" "$rounds" "$cpus" "$work" "${entries[@]}" <<'PY'
+import os, statistics, sys
+import pinned_run
 
 cli, rounds, cpus, work, sizes = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], [int(n) for n in sys.argv[5:]]
-devnull = subprocess.DEVNULL
 
 def run(cmd):
-    """Wall time and peak RSS (KiB, GNU time's) of one run of cmd, pinned to the cores."""
-    with tempfile.NamedTemporaryFile("r") as peak:
-        start = time.perf_counter()
-        status = subprocess.run(["taskset", "-c", cpus, "/usr/bin/time", "-f", "%M", "-o", peak.name] + cmd,
-                                stdout=devnull, stderr=devnull).returncode
-        wall = time.perf_counter() - start
-        if status != 0:
-            sys.exit(f"failed: {' '.join(cmd)}")
-        return wall, int(peak.read().split()[-1])
+    return pinned_run.run(cmd, cpus)
 
-print(f"cores {cpus}; {rounds} rounds; load average at start {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
+print(pinned_run.header(cpus, rounds))
 for n in sizes:
     tree, listed = f"/tmp/kvastra-tree-{n}", f"{work}/tree-{n}.csv"
     runs = {
