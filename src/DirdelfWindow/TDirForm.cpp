@@ -196,8 +196,14 @@ void TDirForm::UpdateStatusLine()
         text = StatusLineOf(*FSizes, node, ScannedPathOf(node));
         if (const std::string change = ChangeTextOf(node); !change.empty())
             text += " | " + change;
-    } else if (FTally->Finished())
-        text = ScanDoneText(FTally->RootPath(), FTally->Files(), FTally->Folders(), FTally->Total());
+    } else if (FTally->Finished()) {
+        // The tree as it stands: what a command has removed since the scan is gone from
+        // the totals too.
+        const TTreeNode* top = FTree->GetFirstNode();
+        const TTreeSizes::TBelow below = top ? FSizes->Below(top) : TTreeSizes::TBelow{};
+        text = below.Known ? ScanDoneText(FTally->RootPath(), below.Files, below.Folders, below.Bytes)
+                           : ScanDoneText(FTally->RootPath(), FTally->Files(), FTally->Folders(), FTally->Total());
+    }
     StatusLine->setText(QString::fromStdString(text));
 }
 

@@ -414,4 +414,30 @@ TEST_F(DirFormTest, StatusLineShowsTheScanThenItsTotalsThenTheSelectedNode)
     EXPECT_TRUE(form.StatusLine->text().startsWith(QStringLiteral("Färdigt: ")));
 }
 
+// The totals after the scan are those of the tree as it stands: a node removed since is
+// gone from them.
+TEST_F(DirFormTest, StatusLineTotalsFollowARemovedNode)
+{
+    MakeMusic(Root());
+    MakeFile(Root() / "extra.bin", 1000);
+    TDirForm form;
+    form.show();
+    form.StartScan(RootPath());
+    ASSERT_TRUE(WaitFinished(form));
+    EXPECT_EQ(form.StatusLine->text().toStdString(),
+              "Färdigt: " + RootPath() + " | 6 filer, 1 mapp | 13.30 MB (13,947,061 byte)");
+    TTreeNode* root = form.Tree().GetFirstNode();
+    TTreeNode* extra = nullptr;
+    for (uint32_t row = 0; row < root->ChildCount(); ++row)
+        if (root->Child(row)->Text().ends_with("extra.bin"))
+            extra = root->Child(row);
+    ASSERT_NE(extra, nullptr);
+    form.TreeView->selectionModel()->setCurrentIndex(form.ItemModel().IndexOf(extra),
+                                                     QItemSelectionModel::ClearAndSelect);
+    form.dennanod1->trigger();
+    EXPECT_EQ(form.Tree().Selected(), nullptr);
+    EXPECT_EQ(form.StatusLine->text().toStdString(),
+              "Färdigt: " + RootPath() + " | 5 filer, 1 mapp | 13.30 MB (13,946,061 byte)");
+}
+
 } // namespace
