@@ -486,17 +486,26 @@ TEST_F(FolderWalk, DeepChainsAndBoundedDescriptors)
     EXPECT_EQ(sink.Unlisted, 0u);
     EXPECT_EQ(sink.Total, Du("-sB1 '" + rootPath + "'"));
 
-    // Few descriptors left: the first folder that cannot be opened ends the scan.
-    int open = 0;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
-        (void)entry, ++open;
-    // Room for the root's and one folder's descriptors: a folder's is kept until its
-    // sub-folder is open, so the second level cannot be opened. (The walk keeps so few
-    // that any more room would let it through the chain.)
-    low.rlim_cur = static_cast<rlim_t>(open);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    // Few descriptors left: the first folder that cannot be opened ends the scan. The limit
+    // is set on the scan thread, once its own wake-up descriptor is open, just above the
+    // second free number (a new descriptor takes the lowest one, whatever the process
+    // inherited): room for the root's and one folder's. A folder's is kept until its
+    // sub-folder is open, so the second level cannot be opened. (The walk keeps so few that
+    // any more room would let it through the chain.)
     TTotalSink starved;
-    const std::string starvedError = ScanIntoSink(rootPath, starved, options);
+    const std::string starvedError = ScanIntoSink(
+        [&](TScanQueue& queue) {
+            int freeSeen = 0;
+            int fd = 0;
+            for (; freeSeen < 2; ++fd)
+                if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+                    ++freeSeen;
+            low.rlim_cur = static_cast<rlim_t>(fd);
+            if (::setrlimit(RLIMIT_NOFILE, &low) != 0)
+                throw std::system_error(errno, std::generic_category(), "setrlimit");
+            TSpinThread::FolderWalk(rootPath, options)(queue);
+        },
+        starved);
     ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_NE(starvedError.find(rootPath + "d/"), std::string::npos) << starvedError;
     EXPECT_NE(starvedError.find("cannot open the folder"), std::string::npos) << starvedError;

@@ -112,11 +112,11 @@ inline void Replay(const std::vector<TChange>& changes, size_t count, TScanSink&
     }
 }
 
-// Scans `path` into `sink` and serves it until the thread has ended; returns what ended
-// the scan early, or "" when nothing did.
-inline std::string ScanIntoSink(const std::string& path, TScanSink& sink, const TScanOptions& options = {})
+// Runs `producer` on a scan thread into `sink` and serves it until the thread has ended;
+// returns what ended the scan early, or "" when nothing did.
+inline std::string ScanIntoSink(TSpinThread::TProducer producer, TScanSink& sink)
 {
-    TSpinThread scan(path, sink, options);
+    TSpinThread scan(std::move(producer), sink);
     scan.start();
     QElapsedTimer timer;
     timer.start();
@@ -130,6 +130,12 @@ inline std::string ScanIntoSink(const std::string& path, TScanSink& sink, const 
         return e.what();
     }
     return "";
+}
+
+// Scans `path` into `sink`, as above.
+inline std::string ScanIntoSink(const std::string& path, TScanSink& sink, const TScanOptions& options = {})
+{
+    return ScanIntoSink(TSpinThread::FolderWalk(path, options), sink);
 }
 
 // A scan test's own temporary folder, with "." and "," as the separators.
