@@ -386,6 +386,15 @@ struct TFolderWalk::TScratch {
     unsigned Listings = 0;
     unsigned ListingsWaited = 0;
     unsigned Turn = 0; // one listing in JudgedEvery is judged
+
+    // The buffers beyond these sizes given back.
+    void ShrinkTo(size_t listingBytes, size_t statBytes)
+    {
+        Listing.ShrinkTo(listingBytes);
+        DirStats.ShrinkTo(statBytes);
+        Stats.ShrinkTo(statBytes);
+        Names.ShrinkTo(statBytes);
+    }
 };
 
 // A large folder's entries, stat-ed by its lister and any idle workers, a block at a time.
@@ -723,6 +732,8 @@ void TFolderWalk::WorkerLoop(bool spare)
             continue;
         }
         if (spare) {
+            if (!works)
+                scratch.ShrinkTo(0, 0); // the spare may sleep long: it keeps nothing
             ++FIdleSpares;
             FSpareWork.wait(lock);
             --FIdleSpares;
@@ -799,10 +810,7 @@ void TFolderWalk::List(TNode& node, TScratch& scratch)
         node.Fatal = std::current_exception();
     }
     // What a large folder needed is given back: every worker would keep its largest.
-    scratch.Listing.ShrinkTo(KeptListingBytes);
-    scratch.DirStats.ShrinkTo(KeptStatBytes);
-    scratch.Stats.ShrinkTo(KeptStatBytes);
-    scratch.Names.ShrinkTo(KeptStatBytes);
+    scratch.ShrinkTo(KeptListingBytes, KeptStatBytes);
     MarkListed(node);
 }
 
