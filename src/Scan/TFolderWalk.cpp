@@ -581,9 +581,10 @@ void TFolderWalk::Run()
     }
     for (unsigned i = 0; i < FWorkerCount; ++i)
         FWorkers.emplace_back([this] { WorkerLoop(false); });
-    if (FWorkerCount > 1)
-        for (unsigned i = 0; i < FWorkerCount; ++i)
-            FWorkers.emplace_back([this] { WorkerLoop(true); });
+    if (FDiskBound.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(FMutex);
+        StartSpares();
+    }
 
     struct TFrame {
         TNode* Node;
@@ -774,9 +775,25 @@ void TFolderWalk::NoteListing(TScratch& scratch, bool waited)
     {
         std::lock_guard lock(FMutex);
         FDiskBound.store(waits, std::memory_order_relaxed);
+        if (waits)
+            StartSpares();
     }
     if (waits)
         FSpareWork.notify_all();
+}
+
+// Under the mutex: the spare workers, the first time the walk waits on the disk (a scan on a
+// warm cache never starts them). A spare that cannot be started is done without.
+void TFolderWalk::StartSpares()
+{
+    if (FSparesStarted || FStop || FWorkerCount < 2)
+        return;
+    FSparesStarted = true;
+    try {
+        for (unsigned i = 0; i < FWorkerCount; ++i)
+            FWorkers.emplace_back([this] { WorkerLoop(true); });
+    } catch (const std::system_error&) {
+    }
 }
 
 // Lists one folder into its records, or finds why it has none; the node is Listed after.

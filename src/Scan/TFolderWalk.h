@@ -64,8 +64,8 @@ class TScanQueue;
 // listings judged did, the walk
 // waits on the disk: as many spare workers as workers take folders too, so that the
 // processors stat entries while other listings wait, and the look-ahead grows to
-// DiskLookAheadBytes, which that many workers need to stay ahead. On a warm cache the
-// spares sleep.
+// DiskLookAheadBytes, which that many workers need to stay ahead. On a warm cache no spare
+// is started; once started, they sleep while the listings no longer wait.
 class TFolderWalk {
 public:
     static constexpr size_t HeldLevels = 64;
@@ -99,6 +99,7 @@ private:
     static void StatOne(int fd, const char* name, TStatResult& result);
     void WorkerLoop(bool spare);
     void NoteListing(TScratch& scratch, bool waited);
+    void StartSpares();
     size_t AheadLimit() const;
     unsigned SparesToWake(unsigned count, unsigned woken) const;
     void List(TNode& node, TScratch& scratch);
@@ -145,9 +146,10 @@ private:
     unsigned FIdle = 0;
     unsigned FIdleSpares = 0;
     std::atomic<bool> FDiskBound{false}; // the listings wait on the disk: the spares work too
-    bool FMemoryBound = false;           // a worker waits for the records ahead to shrink
+    bool FSparesStarted = false;
+    bool FMemoryBound = false; // a worker waits for the records ahead to shrink
     bool FStop = false;
-    std::vector<std::thread> FWorkers;     // and the spares
+    std::vector<std::thread> FWorkers;     // and the spares once started (added under the mutex)
     std::unique_ptr<TScratch> FOwnScratch; // the scan thread's, when it lists a folder itself
     std::unique_ptr<TSlabs> FSlabs;        // where nodes and records live
 
