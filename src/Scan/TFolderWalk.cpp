@@ -475,7 +475,7 @@ TFolderWalk::TFolderWalk(std::string path, const TScanOptions& options, TScanQue
     , FOptions(options)
     , FQueue(queue)
     , FWorkerCount(WorkersOf(options))
-    , FDiskBound(options.SparesAlways)
+    , FDiskBound(options.SparesAlways && FWorkerCount > 1)
     , FOwnScratch(std::make_unique<TScratch>())
     , FSlabs(std::make_unique<TSlabs>())
 {
