@@ -27,12 +27,16 @@ TRemovalPlan PlanRemoval(const TTreeModel& tree, const TScannedNames& names, con
     std::map<std::pair<dev_t, ino_t>, std::pair<nlink_t, int64_t>> links;
     // Paths are built level by level along the walk: a node's is its parent's and its name.
     std::vector<std::string> paths;
+    std::vector<const TTreeNode*> levels; // the walk's node and its ancestors up to the top
     for (const TTreeNode* top : plan.Nodes) {
-        const int topLevel = top->Level();
         const uint32_t count = top->SubtreeCount();
         const TTreeNode* node = top;
+        levels.clear();
         for (uint32_t i = 0; i < count && node; ++i, node = tree.GetNext(node)) {
-            const auto depth = static_cast<size_t>(node->Level() - topLevel);
+            while (!levels.empty() && levels.back() != node->Parent())
+                levels.pop_back();
+            const size_t depth = levels.size();
+            levels.push_back(node);
             paths.resize(depth + 1);
             if (depth == 0) {
                 paths[0] = names.PathOf(node);

@@ -33,7 +33,9 @@ TTreeNode* TTreeNode::Child(uint32_t row) const
 
 uint32_t TTreeNode::SubtreeCount() const
 {
-    const TTreeModel::TFolder* folder = Model().FolderOf(this);
+    const TTreeModel& model = Model();
+    model.RaiseCounts();
+    const TTreeModel::TFolder* folder = model.FolderOf(this);
     return folder ? folder->Subtree : 1;
 }
 
@@ -83,8 +85,45 @@ void TTreeModel::AppendChild(TTreeNode* parent, TTreeNode* child)
     SetRow(child, count);
     folder->Children[count] = IndexOf(child);
     folder->Count = count + 1;
-    for (TTreeNode* p = parent; p; p = RawParent(p))
-        ++FolderOf(p)->Subtree;
+    ++FCount;
+    CountChild(parent);
+}
+
+void TTreeModel::CountChild(TTreeNode* parent)
+{
+    // Up the path to the parent or its parent, or past the path's top when the parent is
+    // elsewhere.
+    const TTreeNode* grandparent = RawParent(parent);
+    while (!FUnraised.empty() && FUnraised.back().Node != parent && FUnraised.back().Node != grandparent)
+        RaiseLast();
+    if (FUnraised.empty() || FUnraised.back().Node != parent)
+        FUnraised.push_back({parent, 0});
+    ++FolderOf(parent)->Subtree;
+    ++FUnraised.back().Count;
+}
+
+void TTreeModel::RaiseLast() const
+{
+    const TUnraised last = FUnraised.back();
+    FUnraised.pop_back();
+    if (last.Count == 0)
+        return;
+    TTreeNode* parent = RawParent(last.Node);
+    if (!parent)
+        return; // the invisible top: nothing above it
+    FolderOf(parent)->Subtree += last.Count;
+    if (!FUnraised.empty()) {
+        FUnraised.back().Count += last.Count; // the path's entries are parent and child
+        return;
+    }
+    for (TTreeNode* p = RawParent(parent); p; p = RawParent(p))
+        FolderOf(p)->Subtree += last.Count;
+}
+
+void TTreeModel::RaiseCounts() const
+{
+    while (!FUnraised.empty())
+        RaiseLast();
 }
 
 TTreeModel::TFolder& TTreeModel::NewFolder(TTreeNode* node)
@@ -228,6 +267,7 @@ void TTreeModel::Delete(TTreeNode* node)
     if (FSelected && IsInSubtree(FSelected, node))
         FSelected = nullptr;
 
+    RaiseCounts();
     TTreeNode* parent = RawParent(node);
     TFolder* folder = FolderOf(parent);
     const uint32_t row = node->Row();
@@ -237,6 +277,7 @@ void TTreeModel::Delete(TTreeNode* node)
     const uint32_t removed = node->SubtreeCount();
     for (TTreeNode* p = parent; p; p = RawParent(p))
         FolderOf(p)->Subtree -= removed;
+    FCount -= removed;
     FreeSubtree(node);
 
     if (atCursor && follower) {

@@ -20,8 +20,10 @@
 // The tree of one tree window: nodes with UTF-8 labels in depth-first pre-order, where a
 // node's position over all nodes, expanded or collapsed, is its absolute index.
 //
-// Every operation runs on the main thread. Costs: adding, relabelling and deleting a node
-// cost its depth (plus, for a delete, its siblings and its subtree); Count is O(1);
+// Every operation runs on the main thread. Costs: adding a node below the folder the last
+// one went to, below that folder's child or below one of its ancestors (as a scan adds
+// them) costs O(1) amortised, elsewhere its depth; relabelling and deleting a node cost its
+// depth (plus, for a delete, its siblings and its subtree); Count is O(1);
 // GetNodeFromIndex is O(1) when it asks for the index after (or before, or at) the one it
 // was last asked for, so a walk by index costs no more than a walk with GetNext; other
 // indexes cost a descent from the top. Sorting and saving cost a walk over the tree.
@@ -52,7 +54,7 @@ public:
     void Clear();
 
     // The number of nodes at all levels.
-    int Count() const { return static_cast<int>(FolderOf(FTop)->Subtree) - 1; }
+    int Count() const { return static_cast<int>(FCount); }
     // The node at an absolute index; throws std::out_of_range("Invalid index") outside
     // 0 .. Count() - 1.
     TTreeNode* GetNodeFromIndex(int index);
@@ -119,7 +121,7 @@ private:
     struct TFolder {
         uint32_t* Children; // cell indexes, malloc'd after a word that holds their capacity
         uint32_t Count;
-        uint32_t Subtree; // nodes in the subtree, the node itself included
+        uint32_t Subtree; // nodes in the subtree, the node itself included (see FUnraised)
         uint32_t Text;    // the node's label in FText
     };
 
@@ -163,6 +165,14 @@ private:
     // Where a label's bytes are kept, and whether without the blanks.
     std::string_view Stored(const TTreeNode* node) const { return FText.At(TextRef(node)); }
     void AppendChild(TTreeNode* parent, TTreeNode* child);
+    // Counts the node's new child in the subtree counts: its own at once, its ancestors'
+    // through FUnraised.
+    void CountChild(TTreeNode* parent);
+    // Adds every count owed to the ancestors: the subtree counts are exact after it.
+    void RaiseCounts() const;
+    // Moves the last path entry's owed count to its parent, or to every ancestor when the
+    // parent is not on the path; the entry goes.
+    void RaiseLast() const;
     void FreeSubtree(TTreeNode* node);
     TTreeNode* NextAfterSubtree(const TTreeNode* node) const;
     TTreeNode* Previous(const TTreeNode* node) const;
@@ -183,6 +193,20 @@ private:
     std::vector<uint32_t> FFreeFolders;   // records of deleted nodes, to reuse
     TTreeNode* FTop;                      // invisible parent of the top-level nodes
     TTreeNode* FSelected = nullptr;
+    uint32_t FCount = 0; // nodes at all levels
+    // The subtree counts still owed to ancestors. Raising every ancestor's count for each
+    // added node would make a scan cost its tree's depth per node (a chain of 30,000
+    // folders, 450 million steps), so a node added is counted in its parent's Subtree only,
+    // and its ancestors are owed it: each entry here is a folder on one path downwards (each
+    // the previous one's child) with the nodes counted in its Subtree but not yet in its
+    // ancestors'. A node's exact count is its Subtree and the owed counts of the entries
+    // below it. Adding below the last entry, its child or an ancestor on the path moves
+    // along the path; anything that reads a count raises them all first.
+    struct TUnraised {
+        TTreeNode* Node;
+        uint32_t Count;
+    };
+    mutable std::vector<TUnraised> FUnraised;
     TTreeNode* FCursorNode = nullptr; // the node GetNodeFromIndex last found
     int FCursorIndex = -1;
     int FUpdateDepth = 0;

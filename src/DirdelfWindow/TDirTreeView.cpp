@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <utility>
@@ -36,6 +37,17 @@ TDirTreeView::TDirTreeView(QWidget* parent)
     FFitTimer.setSingleShot(true);
     FFitTimer.setInterval(50);
     connect(&FFitTimer, &QTimer::timeout, this, Guarded(this, &TDirTreeView::FitColumn));
+    // A row at the bound expanded by hand (its button, the keys, an expand() from anywhere)
+    // is collapsed again at once: its rows are laid out one level deep meanwhile.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (FExpandingAll)
+            return;
+        int level = 0;
+        for (QModelIndex above = index.parent(); above.isValid() && level < MaxExpandedDepth; above = above.parent())
+            ++level;
+        if (level >= MaxExpandedDepth)
+            collapse(index);
+    });
 }
 
 void TDirTreeView::FitColumn()
@@ -57,6 +69,7 @@ void TDirTreeView::ExpandAll()
     // marked expanded with a layout pending, so that expand() only records it, and the one
     // layout at the end goes MaxExpandedDepth levels deep at most.
     scheduleDelayedItemsLayout();
+    const QScopedValueRollback expanding(FExpandingAll, true); // its levels are known here
     std::vector<std::pair<QModelIndex, int>> folders{{QModelIndex(), -1}};
     while (!folders.empty()) {
         const auto [folder, level] = folders.back();

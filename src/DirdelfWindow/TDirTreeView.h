@@ -12,8 +12,8 @@ class QMenu;
 // QTreeView lays its expanded rows out by one call a level, about 300 bytes of the main
 // thread's stack each, whenever it lays itself out again: a chain of expanded folders tens of
 // thousands deep would overflow the stack. No row deeper than MaxExpandedDepth levels is
-// expanded, then: showing a row below that shows its ancestor at that depth instead, and
-// "Expandera ALLT" stops there.
+// expanded, then: showing a row below that shows its ancestor at that depth instead,
+// "Expandera ALLT" stops there, and a row there expanded by hand is collapsed again.
 class TDirTreeView : public QTreeView {
     Q_OBJECT
 public:
@@ -53,6 +53,7 @@ private:
     int ShownRowsWidth() const;
 
     QMenu* FPopupMenu = nullptr;
+    bool FExpandingAll = false;
     // Fits the column at most once per interval: a scan changes rows far faster than that.
     QTimer FFitTimer;
 };

@@ -132,6 +132,71 @@ TEST(TreeModel, DeletingWalkByIndexMatchesAReference)
     EXPECT_EQ(tree.Count(), static_cast<int>(reference.size()));
 }
 
+// Subtree counts, indexes and Count against a walk, through adds that move down, up, to a
+// sibling and elsewhere in the tree (a scan's order and jumps across it), with counts read
+// and nodes deleted in between, also nodes on the path of the latest adds.
+TEST(TreeModel, SubtreeCountsFollowAddsInAnyOrder)
+{
+    const auto checkCounts = [](TTreeModel& tree, const std::string& step) {
+        int index = 0;
+        for (const TTreeNode* n = tree.GetFirstNode(); n; n = tree.GetNext(n), ++index) {
+            uint32_t walked = 1;
+            for (const TTreeNode* m = tree.GetNext(n); m && TTreeModel::IsInSubtree(m, n); m = tree.GetNext(m))
+                ++walked;
+            ASSERT_EQ(n->SubtreeCount(), walked) << step << ": " << n->Text();
+            ASSERT_EQ(tree.AbsoluteIndex(n), index) << step << ": " << n->Text();
+        }
+        ASSERT_EQ(tree.Count(), index) << step;
+    };
+    struct TCase {
+        const char* Name;
+        int Seed;
+        int Jump; // one add in Jump goes to a random node, the others follow a scan
+    };
+    for (const TCase& c :
+         {TCase{"a scan's order", 1, 0}, TCase{"jumps now and then", 2, 7}, TCase{"jumps mostly", 3, 1}}) {
+        SCOPED_TRACE(c.Name);
+        TTreeModel tree;
+        std::mt19937 random(static_cast<unsigned>(c.Seed));
+        std::vector<TTreeNode*> nodes{tree.Add("n0")};
+        std::vector<TTreeNode*> open{nodes[0]}; // the scan's open folders, outermost first
+        for (int i = 1; i < 600; ++i) {
+            TTreeNode* parent;
+            if (c.Jump && random() % c.Jump == 0) {
+                parent = nodes[random() % nodes.size()];
+            } else {
+                const unsigned move = random() % 8;
+                if (move == 0 && open.size() > 1)
+                    open.resize(1 + random() % (open.size() - 1)); // up one or more levels
+                parent = open.back();
+            }
+            TTreeNode* node = tree.AddChild(parent, "n" + std::to_string(i));
+            nodes.push_back(node);
+            if (random() % 3 == 0)
+                open.push_back(node); // down into the new folder
+            if (i % 97 == 0)
+                checkCounts(tree, "after add " + std::to_string(i));
+            if (i % 61 == 0 && open.size() > 2) {
+                // A folder on the path goes, with the folders below it.
+                TTreeNode* gone = open[open.size() / 2];
+                std::erase_if(nodes, [&](const TTreeNode* n) { return TTreeModel::IsInSubtree(n, gone); });
+                open.resize(open.size() / 2);
+                tree.Delete(gone);
+            }
+        }
+        checkCounts(tree, "at the end");
+    }
+    // A chain, then a top-level node, then adds at the chain's bottom again.
+    TTreeModel tree;
+    TTreeNode* bottom = tree.Add("chain");
+    for (int i = 0; i < 50; ++i)
+        bottom = tree.AddChild(bottom, "d");
+    tree.Add("beside");
+    tree.AddChild(bottom, "file");
+    checkCounts(tree, "chain");
+    EXPECT_EQ(tree.GetFirstNode()->SubtreeCount(), 52u);
+}
+
 TEST(TreeModel, CustomSortOrdersOneLevelOnly)
 {
     TTreeModel tree;

@@ -131,3 +131,28 @@ TEST_F(DirTreeViewTest, ExpandAllAndScrollToStopAtTheBound)
     EXPECT_FALSE(View.isExpanded(Model.IndexOf(chain[Bound])));
     EXPECT_FALSE(View.isExpanded(Model.IndexOf(album)));
 }
+
+// A row at the bound's level stays collapsed whatever asks for it: the right arrow, "*"
+// (which expands the current row's subtree) or a click on its button.
+TEST_F(DirTreeViewTest, ARowAtTheBoundIsNotExpandedByHand)
+{
+    constexpr int Bound = TDirTreeView::MaxExpandedDepth;
+    std::vector<TTreeNode*> chain{Tree.Add("root")};
+    for (int level = 1; level <= Bound + 3; ++level)
+        chain.push_back(Tree.AddChild(chain.back(), "d"));
+    Show();
+    View.ExpandAll();
+    View.doItemsLayout();
+    const QModelIndex atBound = Model.IndexOf(chain[Bound]);
+    ASSERT_TRUE(View.isExpanded(Model.IndexOf(chain[Bound - 1])));
+    View.setCurrentIndex(atBound);
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Plus, Qt::Key_Asterisk}) {
+        QTest::keyClick(&View, key);
+        View.doItemsLayout();
+        EXPECT_FALSE(View.isExpanded(atBound)) << key;
+    }
+    View.expand(atBound);
+    View.doItemsLayout();
+    EXPECT_FALSE(View.isExpanded(atBound));
+    EXPECT_TRUE(View.isExpanded(Model.IndexOf(chain[Bound - 1])));
+}
