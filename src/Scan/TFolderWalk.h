@@ -61,11 +61,11 @@ class TScanQueue;
 // On a cold cache a worker waits for the disk about half the time it lists, a directory
 // block at a time, in getdents64. Each thread counts the listings that gave up the
 // processor to wait (one in four is judged); while more than half of its last DiskWindow
-// listings judged did, the walk
-// waits on the disk: as many spare workers as workers take folders too, so that the
-// processors stat entries while other listings wait, and the look-ahead grows to
-// DiskLookAheadBytes, which that many workers need to stay ahead. On a warm cache no spare
-// is started; once started, they sleep while the listings no longer wait.
+// listings judged did, the walk waits on the disk: as many spare workers as workers take
+// folders too, so that the processors stat entries while other listings wait, and the
+// look-ahead grows to DiskLookAheadBytes, which that many workers need to stay ahead. On
+// a warm cache no spare is started; once started, they sleep while the listings no longer
+// wait.
 class TFolderWalk {
 public:
     static constexpr size_t HeldLevels = 64;
