@@ -7,6 +7,7 @@
 #include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -44,6 +45,9 @@ constexpr size_t StatBlock = 32;
 // folder.
 constexpr size_t KeptListingBytes = 2 * EntryBatchBytes;
 constexpr size_t KeptStatBytes = 64 << 10;
+
+// One listing in this many is judged, whether it waited on the disk: two system calls each.
+constexpr unsigned JudgedEvery = 4;
 
 constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_INO | STATX_NLINK;
 // Never through a link, never triggering an automount.
@@ -111,6 +115,14 @@ enum class TTake {
     AsIs, // a FIFO, device or socket: a file of 0 bytes without a stat (unless disk usage)
     Stat, // anything else
 };
+
+// The times the calling thread has given up its processor to wait (for the disk, a lock, ...).
+long VoluntarySwitches()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 bool IsDotOrDotDot(const char* name)
 {
@@ -369,6 +381,20 @@ struct TFolderWalk::TScratch {
     TScratchArray<int> DirNotEntered;
     TScratchArray<TNode*> Published;
     TScratchArray<TLateChild> LateChildren; // folders listed without their type
+    // The thread's listings since it last judged whether they wait on the disk, and how
+    // many of them waited.
+    unsigned Listings = 0;
+    unsigned ListingsWaited = 0;
+    unsigned Turn = 0; // one listing in JudgedEvery is judged
+
+    // The buffers beyond these sizes given back.
+    void ShrinkTo(size_t listingBytes, size_t statBytes)
+    {
+        Listing.ShrinkTo(listingBytes);
+        DirStats.ShrinkTo(statBytes);
+        Stats.ShrinkTo(statBytes);
+        Names.ShrinkTo(statBytes);
+    }
 };
 
 // A large folder's entries, stat-ed by its lister and any idle workers, a block at a time.
@@ -449,6 +475,7 @@ TFolderWalk::TFolderWalk(std::string path, const TScanOptions& options, TScanQue
     , FOptions(options)
     , FQueue(queue)
     , FWorkerCount(WorkersOf(options))
+    , FDiskBound(options.SparesAlways && FWorkerCount > 1)
     , FOwnScratch(std::make_unique<TScratch>())
     , FSlabs(std::make_unique<TSlabs>())
 {
@@ -468,6 +495,7 @@ void TFolderWalk::Stop()
         FStop = true;
     }
     FWork.notify_all();
+    FSpareWork.notify_all();
     for (std::thread& worker : FWorkers)
         worker.join();
     if (!FWorkers.empty())
@@ -552,7 +580,11 @@ void TFolderWalk::Run()
         FAllNodes = FRoot;
     }
     for (unsigned i = 0; i < FWorkerCount; ++i)
-        FWorkers.emplace_back([this] { WorkerLoop(); });
+        FWorkers.emplace_back([this] { WorkerLoop(false); });
+    if (FDiskBound.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(FMutex);
+        StartSpares();
+    }
 
     struct TFrame {
         TNode* Node;
@@ -626,13 +658,15 @@ void TFolderWalk::Run()
             {
                 std::lock_guard lock(FMutex);
                 FAheadBytes -= child->RecordBytes;
-                if (FMemoryBound && FAheadBytes < LookAheadBytes / 2) {
+                if (FMemoryBound && FAheadBytes < AheadLimit() / 2) {
                     FMemoryBound = false;
                     wake = true;
                 }
             }
-            if (wake)
+            if (wake) {
                 FWork.notify_all();
+                FSpareWork.notify_all();
+            }
             frames.push_back({child, 0, 0}); // `frame` is not used after this
             break;
         }
@@ -672,19 +706,24 @@ int64_t TFolderWalk::Figure(const TEntryFacts& facts)
     return facts.DiskBytes;
 }
 
-void TFolderWalk::WorkerLoop()
+// A worker's life; a spare works only while the walk waits on the disk.
+void TFolderWalk::WorkerLoop(bool spare)
 {
     TScratch scratch;
     std::unique_lock lock(FMutex);
     while (!FStop) {
-        if (HelpStatJob(lock))
+        const bool works = !spare || FDiskBound.load(std::memory_order_relaxed);
+        if (works && HelpStatJob(lock))
             continue;
-        TNode* next = FFirstWaiting;
-        while (next && next->Claimed)
-            next = next->Next;
-        if (next && FAheadBytes >= LookAheadBytes) {
-            FMemoryBound = true;
-            next = nullptr;
+        TNode* next = nullptr;
+        if (works) {
+            next = FFirstWaiting;
+            while (next && next->Claimed)
+                next = next->Next;
+            if (next && FAheadBytes >= AheadLimit()) {
+                FMemoryBound = true;
+                next = nullptr;
+            }
         }
         if (next) {
             next->Claimed = true;
@@ -693,9 +732,67 @@ void TFolderWalk::WorkerLoop()
             lock.lock();
             continue;
         }
-        ++FIdle;
-        FWork.wait(lock);
-        --FIdle;
+        if (spare) {
+            if (!works)
+                scratch.ShrinkTo(0, 0); // the spare may sleep long: it keeps nothing
+            ++FIdleSpares;
+            FSpareWork.wait(lock);
+            --FIdleSpares;
+        } else {
+            ++FIdle;
+            FWork.wait(lock);
+            --FIdle;
+        }
+    }
+}
+
+// Under the mutex: how far the workers may list ahead of the scan thread.
+size_t TFolderWalk::AheadLimit() const
+{
+    return FDiskBound.load(std::memory_order_relaxed) ? DiskLookAheadBytes : LookAheadBytes;
+}
+
+// Under the mutex: the spares to wake for `count` new pieces of work, `woken` workers woken.
+unsigned TFolderWalk::SparesToWake(unsigned count, unsigned woken) const
+{
+    if (!FDiskBound.load(std::memory_order_relaxed) || count <= woken)
+        return 0;
+    return std::min(FIdleSpares, count - woken);
+}
+
+// One listing, and whether it waited; every DiskWindow listings the thread judges whether
+// the walk waits on the disk (more than half of them waited), and sets it so (the last
+// thread to judge decides).
+void TFolderWalk::NoteListing(TScratch& scratch, bool waited)
+{
+    scratch.ListingsWaited += waited ? 1 : 0;
+    if (++scratch.Listings < DiskWindow)
+        return;
+    const bool waits = scratch.ListingsWaited * 2 > DiskWindow;
+    scratch.Listings = scratch.ListingsWaited = 0;
+    if (waits == FDiskBound.load(std::memory_order_relaxed))
+        return;
+    {
+        std::lock_guard lock(FMutex);
+        FDiskBound.store(waits, std::memory_order_relaxed);
+        if (waits)
+            StartSpares();
+    }
+    if (waits)
+        FSpareWork.notify_all();
+}
+
+// Under the mutex: the spare workers, the first time the walk waits on the disk (a scan on a
+// warm cache never starts them). A spare that cannot be started is done without.
+void TFolderWalk::StartSpares()
+{
+    if (FSparesStarted || FStop || FWorkerCount < 2)
+        return;
+    FSparesStarted = true;
+    try {
+        for (unsigned i = 0; i < FWorkerCount; ++i)
+            FWorkers.emplace_back([this] { WorkerLoop(true); });
+    } catch (const std::system_error&) {
     }
 }
 
@@ -730,10 +827,7 @@ void TFolderWalk::List(TNode& node, TScratch& scratch)
         node.Fatal = std::current_exception();
     }
     // What a large folder needed is given back: every worker would keep its largest.
-    scratch.Listing.ShrinkTo(KeptListingBytes);
-    scratch.DirStats.ShrinkTo(KeptStatBytes);
-    scratch.Stats.ShrinkTo(KeptStatBytes);
-    scratch.Names.ShrinkTo(KeptStatBytes);
+    scratch.ShrinkTo(KeptListingBytes, KeptStatBytes);
     MarkListed(node);
 }
 
@@ -768,6 +862,8 @@ void TFolderWalk::MarkListed(TNode& node)
 void TFolderWalk::ListOpened(TNode& node, TScratch& scratch)
 {
     const int fd = node.Fd;
+    const bool judged = FWorkerCount > 1 && !FOptions.SparesAlways && scratch.Turn++ % JudgedEvery == 0;
+    const long switchesFrom = judged ? VoluntarySwitches() : 0;
     size_t used = 0;
     for (;;) {
         if (scratch.Listing.Size() - used < EntryBatchBytes)
@@ -777,6 +873,8 @@ void TFolderWalk::ListOpened(TNode& node, TScratch& scratch)
             break; // the end, or a listing that fails midway: what was listed counts
         used += static_cast<size_t>(n);
     }
+    if (judged)
+        NoteListing(scratch, VoluntarySwitches() != switchesFrom);
     const char* const listing = scratch.Listing.Data();
     const auto entryAt = [listing](size_t at) { return reinterpret_cast<const TDirEntry*>(listing + at); };
 
@@ -947,7 +1045,7 @@ void TFolderWalk::Publish(TNode& parent, TNode* const* children, size_t count)
 {
     if (count == 0)
         return;
-    unsigned wake;
+    unsigned wake, spares;
     {
         std::lock_guard lock(FMutex);
         TNode* after = &parent;
@@ -977,9 +1075,12 @@ void TFolderWalk::Publish(TNode& parent, TNode* const* children, size_t count)
         }
         parent.PendingChildren += static_cast<unsigned>(count);
         wake = std::min<unsigned>(FIdle, static_cast<unsigned>(count));
+        spares = SparesToWake(static_cast<unsigned>(count), wake);
     }
     for (unsigned i = 0; i < wake; ++i)
         FWork.notify_one();
+    for (unsigned i = 0; i < spares; ++i)
+        FSpareWork.notify_one();
 }
 
 // Opens a published folder from its parent's descriptor, opened again first if it was
@@ -1110,14 +1211,17 @@ void TFolderWalk::StatShared(int fd, const char* const* names, size_t count, TSt
     job.Names = names;
     job.Results = results;
     job.Count = count;
-    unsigned wake;
+    unsigned wake, spares;
     {
         std::lock_guard lock(FMutex);
         FJobs.push_back(&job);
         wake = std::min<unsigned>(FIdle, static_cast<unsigned>(count / StatBlock));
+        spares = SparesToWake(static_cast<unsigned>(count / StatBlock), wake);
     }
     for (unsigned i = 0; i < wake; ++i)
         FWork.notify_one();
+    for (unsigned i = 0; i < spares; ++i)
+        FSpareWork.notify_one();
     for (;;) {
         const size_t first = job.Next.fetch_add(StatBlock, std::memory_order_relaxed);
         if (first >= count)

@@ -2,6 +2,7 @@
 #include "Scan/TScanOptions.h"
 #include "Scan/TScanSink.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -56,10 +57,21 @@ class TScanQueue;
 // kept while sub-folders of it wait to be opened, at most HeldLevels of them (the
 // shallowest are closed first); a closed one is opened again by its names from the
 // nearest open ancestor, checked by device and inode.
+//
+// On a cold cache a worker waits for the disk about half the time it lists, a directory
+// block at a time, in getdents64. Each thread counts the listings that gave up the
+// processor to wait (one in four is judged); while more than half of its last DiskWindow
+// listings judged did, the walk waits on the disk: as many spare workers as workers take
+// folders too, so that the processors stat entries while other listings wait, and the
+// look-ahead grows to DiskLookAheadBytes, which that many workers need to stay ahead. On
+// a warm cache no spare is started; once started, they sleep while the listings no longer
+// wait.
 class TFolderWalk {
 public:
     static constexpr size_t HeldLevels = 64;
     static constexpr size_t LookAheadBytes = 1 << 20;
+    static constexpr size_t DiskLookAheadBytes = 4 << 20;
+    static constexpr unsigned DiskWindow = 32;
 
     // `path` is the chosen folder, ending in "/".
     TFolderWalk(std::string path, const TScanOptions& options, TScanQueue& queue);
@@ -85,7 +97,11 @@ private:
     };
 
     static void StatOne(int fd, const char* name, TStatResult& result);
-    void WorkerLoop();
+    void WorkerLoop(bool spare);
+    void NoteListing(TScratch& scratch, bool waited);
+    void StartSpares();
+    size_t AheadLimit() const;
+    unsigned SparesToWake(unsigned count, unsigned woken) const;
     void List(TNode& node, TScratch& scratch);
     void ListOpened(TNode& node, TScratch& scratch);
     bool IsSearchable(TNode& node, const TScratch& scratch, size_t used);
@@ -119,6 +135,7 @@ private:
     std::condition_variable FWork;      // workers wait here for a folder, a stat job or the end
     std::condition_variable FListed;    // the scan thread waits here for the folder it needs
     std::condition_variable FJobEnd;    // a job's owner waits here for its helpers to leave
+    std::condition_variable FSpareWork; // spare workers wait here
     TNode* FWaiting = nullptr;          // the folder the scan thread waits for
     TNode* FFirstWaiting = nullptr;     // the folders not listed yet, in depth-first order
     TNode* FAllNodes = nullptr;         // every node alive, for the end of a scan stopped early
@@ -127,9 +144,12 @@ private:
     size_t FAheadBytes = 0;             // records listed and not reached by the scan thread
     uint64_t FNodeNumber = 0;
     unsigned FIdle = 0;
+    unsigned FIdleSpares = 0;
+    std::atomic<bool> FDiskBound{false}; // the listings wait on the disk: the spares work too
+    bool FSparesStarted = false;
     bool FMemoryBound = false; // a worker waits for the records ahead to shrink
     bool FStop = false;
-    std::vector<std::thread> FWorkers;
+    std::vector<std::thread> FWorkers;     // and the spares once started (added under the mutex)
     std::unique_ptr<TScratch> FOwnScratch; // the scan thread's, when it lists a folder itself
     std::unique_ptr<TSlabs> FSlabs;        // where nodes and records live
 

@@ -16,6 +16,10 @@ struct TScanOptions {
     // The threads that list folders: 0 for one per core the process may run on, 1 for a
     // spinning disk, where seeks of several threads at once cost more than they save.
     unsigned Threads = 0;
+    // The walk on several threads acts from the start as when its listings wait on the disk
+    // (its spare workers take folders too), whatever the cache holds: for the tests of that
+    // path.
+    bool SparesAlways = false;
 };
 
 // The most threads a scan may be asked for.

@@ -1,7 +1,8 @@
 // A walk on eight threads gives what a walk on one gives, change for change and fact for
 // fact, whatever the shape of the tree: one huge folder, a comb deeper than the descriptors
 // the walk keeps, hard links across folders, links of every kind, folders that cannot be
-// listed, and a folder removed while the scan runs.
+// listed, and a folder removed while the scan runs; with the spare workers asleep, as on a
+// warm cache, and at work, as when the listings wait on the disk.
 #include "ScanFixture.h"
 
 #include "Dirdelf/TTreeModel.h"
@@ -195,9 +196,14 @@ TEST_F(FolderWalkThreads, EightThreadsGiveWhatOneGives)
         for (const TScanOptions& options : {TScanOptions{}, diskUsage}) {
             const std::vector<std::string> one = Stream(1, options);
             ASSERT_FALSE(one.empty());
-            EXPECT_EQ(Stream(8, options), one);
-            // Far more threads than cores: a worker is often stopped between two steps.
-            EXPECT_EQ(Stream(64, options), one);
+            for (const bool spares : {false, true}) {
+                SCOPED_TRACE(spares ? "spares at work" : "spares asleep");
+                TScanOptions threaded = options;
+                threaded.SparesAlways = spares;
+                EXPECT_EQ(Stream(8, threaded), one);
+                // Far more threads than cores: a worker is often stopped between two steps.
+                EXPECT_EQ(Stream(64, threaded), one);
+            }
             if (!options.DiskUsage && std::string(tree.Name) != "unreadable") {
                 EXPECT_EQ(one.back(), "E " + std::to_string(ApparentTotal(Root())) + " 0");
             }
@@ -245,9 +251,13 @@ TEST_F(FolderWalkThreads, AFolderRemovedDuringTheScan)
     };
     make();
     const std::vector<std::string> one = Without(Stream(1, {}, removeGone), "gone");
-    make();
-    const std::vector<std::string> eight = Without(Stream(8, {}, removeGone), "gone");
-    EXPECT_EQ(eight, one);
+    for (const bool spares : {false, true}) {
+        SCOPED_TRACE(spares ? "spares at work" : "spares asleep");
+        TScanOptions options;
+        options.SparesAlways = spares;
+        make();
+        EXPECT_EQ(Without(Stream(8, options, removeGone), "gone"), one);
+    }
     EXPECT_EQ(one.back(), "E 5079 0");
 }
 
