@@ -42,12 +42,17 @@ TDirTreeView::TDirTreeView(QWidget* parent)
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (FExpandingAll)
             return;
-        int level = 0;
-        for (QModelIndex above = index.parent(); above.isValid() && level < MaxExpandedDepth; above = above.parent())
-            ++level;
-        if (level >= MaxExpandedDepth)
+        if (LevelOf(index) >= MaxExpandedDepth)
             collapse(index);
     });
+}
+
+int TDirTreeView::LevelOf(const QModelIndex& index)
+{
+    int level = 0;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        ++level;
+    return level;
 }
 
 void TDirTreeView::FitColumn()
@@ -92,9 +97,7 @@ void TDirTreeView::ExpandAll()
 
 void TDirTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    int level = 0;
-    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
-        ++level;
+    int level = LevelOf(index);
     QModelIndex shown = index;
     for (; level > MaxExpandedDepth; --level)
         shown = shown.parent();

@@ -45,6 +45,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // 0 for a top-level row.
+    static int LevelOf(const QModelIndex& index);
     void ScheduleFit();
     // The widest of the rows shown, indentation included. QTreeView's own measure
     // (sizeHintForColumn) takes the rows shown and those around them, up to the header's

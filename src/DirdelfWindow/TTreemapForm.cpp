@@ -66,24 +66,16 @@ TTreemapForm::~TTreemapForm()
     FPool.waitForDone();
 }
 
-bool TTreemapForm::IsIn(const TTreeNode* node, const TTreeNode* subtree) const
-{
-    for (; node; node = node->Parent())
-        if (node == subtree)
-            return true;
-    return false;
-}
-
 void TTreemapForm::NodeRemoving(TTreeNode* node)
 {
     ++FGeneration;
-    if (IsIn(FSelected, node)) {
+    if (TTreeModel::IsInSubtree(FSelected, node)) {
         FSelected = nullptr;
         FOutlined = -1;
         update();
     }
     // The folder shown goes: the whole tree is shown again, from the next picture on.
-    if (IsIn(FZoom, node)) {
+    if (TTreeModel::IsInSubtree(FZoom, node)) {
         FZoom = nullptr;
         ZoomChanged();
     }
@@ -260,7 +252,6 @@ void TTreemapForm::StartLayout()
         picture.Tiles = SquarifiedLayout(snapshot->Sizes, root, TreemapArea(size));
         picture.Image = QImage(size, QImage::Format_RGB32);
         picture.Zoom = zoom;
-        picture.Root = root;
         picture.Image.fill(QColor(0x30, 0x30, 0x30));
         PaintCushions(picture.Image, snapshot->Sizes, picture.Tiles);
         picture.Figures = snapshot->Sizes.Count() ? LegendFigures(snapshot->Sizes, root) : TLegendFigures{};

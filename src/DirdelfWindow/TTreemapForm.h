@@ -111,7 +111,6 @@ private:
         std::vector<TTile> Tiles;
         QImage Image;
         const TTreeNode* Zoom = nullptr; // the folder it was asked to show (nullptr: the root)
-        uint32_t Root = 0;               // that folder's snapshot index
         TLegendFigures Figures;
         std::vector<TLegendItem> Legend;
     };
@@ -122,7 +121,6 @@ private:
     void FindOutlined();
     void MakeDimmed();
     void ZoomChanged();
-    bool IsIn(const TTreeNode* node, const TTreeNode* subtree) const;
 
     void NodeRemoving(TTreeNode* node) override;
 

@@ -407,7 +407,7 @@ bool THandler::EndDescription()
         FSink.Root(FEntry.Name, facts);
     } else {
         FOpen.back().HasEntries = true;
-        if (FEntry.Name[0] == '.' && !FOptions.DotFolders && !FOptions.DiskUsage) {
+        if (LeftOutFolder(FEntry.Name, FOptions)) {
             // Left out as a scan leaves it out: the rest of its array is passed over.
             FSkip = 1;
             FAfterSkip = Entries;

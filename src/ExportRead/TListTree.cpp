@@ -275,7 +275,7 @@ void TListTree::Replay(TScanSink& sink, const TScanOptions& options, const std::
         const TNode& node = Node(at);
         const std::string_view name = NameOf(node);
         if (node.Flags & IsFolder) {
-            if (name.front() == '.' && !options.DotFolders && !options.DiskUsage)
+            if (LeftOutFolder(name, options))
                 continue;
             sink.Folder(name, factsOf(at));
             open.push_back({at, sortedChildren(at)});

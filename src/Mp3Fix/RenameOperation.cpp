@@ -7,7 +7,6 @@
 #include "MpegInfo/TMPEGAudio.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>

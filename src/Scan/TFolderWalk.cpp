@@ -104,11 +104,6 @@ TEntryFacts FactsOf(const struct stat& st)
 
 // A folder whose name begins with "." is neither shown nor counted unless DotFolders or
 // DiskUsage.
-bool LeftOutFolder(const char* name, const TScanOptions& options)
-{
-    return name[0] == '.' && !options.DotFolders && !options.DiskUsage;
-}
-
 // What the walk does with a listed entry before any stat.
 enum class TTake {
     Skip, // "." and "..", and dot folders unless they count

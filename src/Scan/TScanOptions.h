@@ -22,6 +22,14 @@ struct TScanOptions {
     bool SparesAlways = false;
 };
 
+// A folder the scan leaves out with what it holds: its name begins with "." and neither
+// DotFolders nor DiskUsage asks for it. An export or a file list read as a scan is left
+// out the same way.
+inline bool LeftOutFolder(std::string_view name, const TScanOptions& options)
+{
+    return !name.empty() && name.front() == '.' && !options.DotFolders && !options.DiskUsage;
+}
+
 // The most threads a scan may be asked for.
 constexpr unsigned MaxScanThreads = 256;
 
@@ -31,8 +39,8 @@ inline bool ReadScanThreads(std::string_view text, unsigned& threads)
 {
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text[0] < '0' || text[0] > '9' || error != std::errc() || end != text.data() + text.size() ||
-        value < 1 || value > MaxScanThreads)
+    // from_chars takes no sign, blank or empty text for an unsigned number.
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > MaxScanThreads)
         return false;
     threads = value;
     return true;

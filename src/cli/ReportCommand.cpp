@@ -9,7 +9,6 @@
 
 #include "Dirdelf/LocaleRanks.h"
 #include "FileTags/FileTags.h"
-#include "MpegInfo/FileSystem.h"
 #include "MpegInfo/Report.h"
 #include "MpegInfo/TMPEGAudio.h"
 #include "MpegInfo/ValueEscape.h"

@@ -84,12 +84,6 @@ int64_t ApparentTotal(const fs::path& root)
     return total;
 }
 
-void MakeSized(const fs::path& path, uintmax_t size)
-{
-    std::ofstream(path).close();
-    fs::resize_file(path, size);
-}
-
 struct TTree {
     const char* Name;
     std::function<void(const fs::path&)> Make;
@@ -101,12 +95,12 @@ const TTree Trees[] = {
          // One folder of 3,000 files, shared between the workers, and 300 small ones.
          fs::create_directories(root / "big");
          for (int i = 0; i < 3000; ++i)
-             MakeSized(root / "big" / ("file " + std::to_string(i)), static_cast<uintmax_t>(i) * 7 + 1);
+             MakeFile(root / "big" / ("file " + std::to_string(i)), static_cast<uintmax_t>(i) * 7 + 1);
          for (int i = 0; i < 300; ++i) {
              const fs::path folder = root / "many" / ("folder " + std::to_string(i));
              fs::create_directories(folder / "sub");
-             MakeSized(folder / "a", static_cast<uintmax_t>(i));
-             MakeSized(folder / "sub" / "b", 1000 + static_cast<uintmax_t>(i));
+             MakeFile(folder / "a", static_cast<uintmax_t>(i));
+             MakeFile(folder / "sub" / "b", 1000 + static_cast<uintmax_t>(i));
          }
      }},
     {"deep comb",
@@ -118,9 +112,9 @@ const TTree Trees[] = {
          for (int i = 0; i < 100; ++i) {
              for (int side = 0; side < 16; ++side) {
                  fs::create_directories(level / ("side " + std::to_string(side)));
-                 MakeSized(level / ("side " + std::to_string(side)) / "f", static_cast<uintmax_t>(i + side));
+                 MakeFile(level / ("side " + std::to_string(side)) / "f", static_cast<uintmax_t>(i + side));
              }
-             MakeSized(level / "g", 3);
+             MakeFile(level / "g", 3);
              level /= "d";
          }
          fs::create_directories(level);
@@ -145,8 +139,8 @@ const TTree Trees[] = {
          // Unreadable and unsearchable folders, beside readable ones (all readable to root).
          for (const char* name : {"a", "locked", "b", "search-only", "c"}) {
              fs::create_directories(root / name / "inner");
-             MakeSized(root / name / "inner" / "f", 4096);
-             MakeSized(root / name / "g", 10);
+             MakeFile(root / name / "inner" / "f", 4096);
+             MakeFile(root / name / "g", 10);
          }
          fs::permissions(root / "locked", fs::perms::none);
          fs::permissions(root / "search-only", fs::perms::owner_exec);
@@ -239,11 +233,11 @@ TEST_F(FolderWalkThreads, AFolderRemovedDuringTheScan)
         fs::create_directories(Root() / "trigger/deep");
         for (int i = 0; i < 200; ++i) {
             fs::create_directories(Root() / "trigger/deep/gone" / std::to_string(i) / "inner");
-            MakeSized(Root() / "trigger/deep/gone" / std::to_string(i) / "empty", 0);
+            MakeFile(Root() / "trigger/deep/gone" / std::to_string(i) / "empty", 0);
         }
-        MakeSized(Root() / "trigger/deep/kept", 5000);
-        MakeSized(Root() / "trigger/after", 70);
-        MakeSized(Root() / "top", 9);
+        MakeFile(Root() / "trigger/deep/kept", 5000);
+        MakeFile(Root() / "trigger/after", 70);
+        MakeFile(Root() / "top", 9);
     };
     const auto removeGone = [this](std::string_view name) {
         if (name == "trigger")
