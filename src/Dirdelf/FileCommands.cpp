@@ -125,11 +125,10 @@ std::vector<TRemovalStep> CheckRemoval(const TScannedNames& names, const TNodeSi
             step.Path.pop_back();
         step.Folder = sizes.IsFolder(node);
         const TScannedEntry entry{step.Folder, step.Folder ? 0 : sizes.SizeOf(node), diskUsage};
-        step.Message = CheckScannedEntry(step.Path, entry);
+        nlink_t links = 0;
+        step.Message = CheckScannedEntry(step.Path, entry, &links);
         step.State = step.Message.empty() ? TRemovalStep::Ready : TRemovalStep::Refused;
-        struct stat st;
-        step.SharedInode =
-            diskUsage && !step.Folder && entry.Figure > 0 && lstat(step.Path.c_str(), &st) == 0 && st.st_nlink > 1;
+        step.SharedInode = diskUsage && !step.Folder && entry.Figure > 0 && links > 1;
         steps.push_back(std::move(step));
     }
     return steps;

@@ -88,6 +88,10 @@ void TTreemapForm::SetPathOf(std::function<std::string(const TTreeNode*)> pathOf
 
 void TTreemapForm::SetSelectedNode(TTreeNode* node)
 {
+    // The status line's timer passes the selection ten times a second during a scan: only a
+    // new one is looked for among the tiles (a new picture looks for it itself).
+    if (node == FSelected)
+        return;
     FSelected = node;
     FindOutlined();
     update();

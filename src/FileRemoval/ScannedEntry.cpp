@@ -11,11 +11,15 @@ std::string RemovalMessage(const std::string& what, const std::string& path, int
     return what + " " + path + ": " + std::strerror(error);
 }
 
-std::string CheckScannedEntry(const std::string& path, const TScannedEntry& entry)
+std::string CheckScannedEntry(const std::string& path, const TScannedEntry& entry, nlink_t* links)
 {
+    if (links)
+        *links = 0;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
         return RemovalMessage("Kan inte läsa", path, errno);
+    if (links)
+        *links = st.st_nlink;
     const bool folder = S_ISDIR(st.st_mode);
     if (folder != entry.Folder)
         return path + (entry.Folder ? " är inte längre en mapp" : " är numera en mapp") +

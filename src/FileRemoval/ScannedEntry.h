@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 // What a scan saw of one entry, to check before a command acts on its path.
 struct TScannedEntry {
@@ -13,5 +14,6 @@ struct TScannedEntry {
 };
 
 // Empty when `path` (not followed if a link) still names an entry of the kind scanned and,
-// for a file, of the figure scanned; otherwise what differs, naming the path.
-std::string CheckScannedEntry(const std::string& path, const TScannedEntry& entry);
+// for a file, of the figure scanned; otherwise what differs, naming the path. `links`, when
+// given, gets the entry's link count (0 when it cannot be read).
+std::string CheckScannedEntry(const std::string& path, const TScannedEntry& entry, nlink_t* links = nullptr);

@@ -286,6 +286,12 @@ void UseBestValues(TMPEGAudio& audio, const TFileTags& tags)
     audio.SetTagFields(best.Title, best.Artist, best.Album, best.Year, best.Comment, GenreCode(best.Genre), track);
 }
 
+void UseBestValues(TMPEGAudio& audio)
+{
+    if (!audio.IsTagged())
+        UseBestValues(audio, ReadFileTags(audio));
+}
+
 uint8_t GenreCode(const std::string& genre)
 {
     const auto lower = [](std::string text) {

@@ -68,6 +68,8 @@ TFileTags ReadTagBytes(std::string_view bytes);
 // Artist and Title then render them. A file with an ID3v1 tag, or with no tag, is left as
 // TMPEGAudio read it.
 void UseBestValues(TMPEGAudio& audio, const TFileTags& tags);
+// The same with the file's tags read here; a file with an ID3v1 tag is not read again.
+void UseBestValues(TMPEGAudio& audio);
 
 // The ID3v1 genre code of a genre's name (any letter case), 255 when it has none.
 uint8_t GenreCode(const std::string& genre);

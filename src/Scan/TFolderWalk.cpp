@@ -522,14 +522,21 @@ TFolderWalk::TNode* TFolderWalk::MakeChild(TNode& parent, const char* name, cons
     return node;
 }
 
+// Under the mutex: the node leaves the list of folders not listed yet, if it is there.
+void TFolderWalk::Unlist(TNode& node)
+{
+    if (!node.InList)
+        return;
+    (node.Prev ? node.Prev->Next : FFirstWaiting) = node.Next;
+    if (node.Next)
+        node.Next->Prev = node.Prev;
+    node.InList = false;
+}
+
 // Under the mutex: the node leaves every list, its descriptor is closed, its memory freed.
 void TFolderWalk::Delete(TNode* node)
 {
-    if (node->InList) {
-        (node->Prev ? node->Prev->Next : FFirstWaiting) = node->Next;
-        if (node->Next)
-            node->Next->Prev = node->Prev;
-    }
+    Unlist(*node);
     if (node->Fd >= 0) {
         FHeld.erase(node);
         close(node->Fd);
@@ -833,12 +840,7 @@ void TFolderWalk::MarkListed(TNode& node)
         std::lock_guard lock(FMutex);
         node.Listed = true;
         node.Listing = false;
-        if (node.InList) {
-            (node.Prev ? node.Prev->Next : FFirstWaiting) = node.Next;
-            if (node.Next)
-                node.Next->Prev = node.Prev;
-            node.InList = false;
-        }
+        Unlist(node);
         FAheadBytes += node.RecordBytes;
         if (node.Fd >= 0 && &node != FRoot) {
             if (node.PendingChildren == 0 && node.Pins == 0) {

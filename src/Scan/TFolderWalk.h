@@ -117,6 +117,7 @@ private:
     void Release(TNode& node);
     void MarkListed(TNode& node);
     int NotEnteredOf(const TNode& node, const TStatResult& stat) const;
+    void Unlist(TNode& node);
     void Delete(TNode* node);
     bool IsAncestor(const TNode& from, uint64_t device, uint64_t inode) const;
     void AwaitListed(TNode& node, TScratch& scratch);

@@ -21,7 +21,7 @@ int PrintInfoTexts(const std::string& textTemplate, const std::vector<std::strin
             audio.SetTextTemplate(textTemplate);
             const std::string failure = AnalyseFile(audio, file).Failure;
             if (bestTags && failure.empty())
-                UseBestValues(audio, ReadFileTags(audio));
+                UseBestValues(audio);
             out << audio.Text() << '\n';
             if (!failure.empty()) {
                 err << FailureText("info", file, failure);

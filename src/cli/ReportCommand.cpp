@@ -83,7 +83,7 @@ int RunReport(const TCliOptions& options)
             continue;
         }
         if (*bestTags)
-            UseBestValues(*audio, ReadFileTags(*audio));
+            UseBestValues(*audio);
         files.push_back(audio.get());
         analysed.push_back(std::move(audio));
     }

@@ -43,7 +43,7 @@ int RunTag(const TCliOptions& options)
     // A file without an ID3v1 tag gets one whose album, year, comment and genre are those
     // of the tag it has (ID3v2, else APE), not the placeholders of an empty record.
     if (!remove && !noAudio)
-        UseBestValues(audio, ReadFileTags(audio));
+        UseBestValues(audio);
     if (artist)
         audio.SetArtist(*artist);
     if (title)
