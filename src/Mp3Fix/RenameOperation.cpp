@@ -110,16 +110,14 @@ public:
         if (::fsync(FFd.Fd) != 0)
             return false;
         if (FName.empty()) {
-            std::string pattern = FFolder + "." + ExtractFileName(FPath) + ".kvastra-XXXXXX";
-            // A name for the unnamed copy: link it under a fresh hidden name, then rename that.
+            // A name for the unnamed copy: link it under a hidden name no file has (the link
+            // fails on one that exists), then rename that. No file is made to reserve the
+            // name, so that a kill leaves nothing of it.
+            const std::string stem =
+                FFolder + "." + ExtractFileName(FPath) + ".kvastra-" + std::to_string(::getpid()) + "-";
+            const std::string self = "/proc/self/fd/" + std::to_string(FFd.Fd);
             for (int attempt = 0; attempt < 100 && FName.empty(); ++attempt) {
-                std::string name = pattern;
-                const int probe = ::mkstemp(name.data());
-                if (probe < 0)
-                    return false;
-                ::close(probe);
-                ::unlink(name.c_str());
-                const std::string self = "/proc/self/fd/" + std::to_string(FFd.Fd);
+                const std::string name = stem + std::to_string(attempt);
                 if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
                     FName = name;
                 else if (errno != EEXIST)
